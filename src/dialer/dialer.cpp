@@ -1,0 +1,1 @@
+// Placeholder: the dialer lands later.

@@ -1,0 +1,93 @@
+// DOS file access: DOS names resolved onto the Linux file system, text and
+// raw modes, and the device names (printer, NUL).
+//
+// Names: "\" separates directories, a leading drive letter and colon is
+// dropped, and a component that does not exist as written is matched
+// case-insensitively in its directory. A new file takes the name as spelt.
+//
+// Text mode: reading drops the CR of CR LF and ends at the first Ctrl-Z;
+// writing turns LF into CR LF. Raw mode passes bytes as they are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+struct PrinterJob;
+
+enum class OpenMode { read, write, append };
+enum class Translation { text, raw };
+
+struct DosFile {
+    DosFile() = default;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    DosFile(DosFile&& other) noexcept;
+    DosFile& operator=(DosFile&& other) noexcept;
+    ~DosFile();
+
+    bool is_open() const { return kind != Kind::closed; }
+
+    // Next byte, or -1 at the end of data (end of file or, in text mode,
+    // Ctrl-Z) and on errors.
+    int get() {
+        if (pos < fill)
+            return take_buffered();
+        return refill_and_get();
+    }
+    // Raw offset of the next byte get() would consume.
+    long tell() const;
+    // Moves to a raw offset (reading files only); false on failure.
+    bool seek(long offset);
+    bool at_end() const { return ended; }
+
+    // Returns false on a failed or short write.
+    bool write(const char* data, std::size_t size);
+    bool put(char c) { return write(&c, 1); }
+    bool puts(const char* text);
+
+    // Closes and, for the printer, hands the job to the spooler. 0 on
+    // success, -1 when the data could not be written or the job was refused.
+    int close();
+
+    enum class Kind { closed, file, null_device, printer };
+    Kind kind = Kind::closed;
+    Translation translation = Translation::raw;
+    int fd = -1;
+    PrinterJob* job = nullptr;
+    bool ended = false;
+    bool write_failed = false;
+    bool pending_cr = false; // text read: a CR waiting to see whether LF follows
+    long buffer_offset = 0;  // raw file offset of buffer[0]
+    std::size_t pos = 0;
+    std::size_t fill = 0;
+    unsigned char buffer[65536];
+
+  private:
+    int take_buffered();
+    int refill_and_get();
+    bool flush_writes();
+};
+
+// Opens a DOS name. Writing creates or truncates; append creates or adds at
+// the end. The result is not open when the file or device cannot be had.
+DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation);
+
+// True when the name is a device (LPT1-3, PRN, NUL, with an optional colon).
+bool dos_is_device(const char* dos_name);
+// True when a file answers to the name, in any spelling.
+bool dos_exists(const char* dos_name);
+// Deletes the file the name resolves to; 0 or -1.
+int dos_remove(const char* dos_name);
+// The Linux path a DOS name stands for: an existing entry in any spelling,
+// otherwise the name as spelt (drive dropped, backslashes as slashes).
+std::string dos_resolve(const char* dos_name);
+
+// Writes a whole file beside its final name under a temporary name created
+// exclusively, then renames it over the old one, so that a crash or a full
+// disk never leaves a damaged file. Returns 0 on success, -1 on failure (the
+// old file is then untouched).
+int dos_replace_file(const char* dos_name, const std::string& contents);
+
+} // namespace host

@@ -1,0 +1,33 @@
+// The headless backend for tests: scripted keys in; cells, attributes and
+// cursor out. A program that waits for a key the script does not have gets a
+// HeadlessKeysExhausted exception, which the test reports as a failure.
+#pragma once
+
+#include "host/keyboard.hpp"
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+struct HeadlessKeysExhausted : std::runtime_error {
+    HeadlessKeysExhausted()
+        : std::runtime_error("program waited for a key the test script does not have") {}
+};
+
+// Switches to the headless backend with a fresh screen and an empty script.
+void headless_start();
+void headless_push(KeyEvent key);
+void headless_push(std::initializer_list<KeyEvent> keys);
+// Each character of the text as an ordinary key.
+void headless_type(const std::string& text);
+// Keys still unread.
+int headless_pending();
+
+// The characters of one row (columns first..last) as raw code page 437 bytes.
+std::string headless_text(int row, int first = 0, int last = 79);
+unsigned headless_char(int row, int col);
+unsigned headless_attr(int row, int col);
+
+} // namespace host

@@ -1,0 +1,21 @@
+// The user's terminal: which backend shows video memory and supplies keys,
+// and giving the terminal back on every way out.
+#pragma once
+
+namespace host {
+
+enum class Backend { none, terminal, headless };
+
+// Takes the terminal: ncursesw on the alternate screen, raw keys, signal
+// handlers that restore it. Returns 0, or 1 when stdin/stdout is no terminal.
+int terminal_start();
+// Gives the terminal back exactly as found. Safe to call more than once.
+void terminal_stop();
+Backend backend();
+
+// Shows changed cells now (terminal backend; a no-op otherwise).
+void present_now();
+// Shows changed cells when the last frame is older than about 1/60 s.
+void present_lazy();
+
+} // namespace host

@@ -1,0 +1,54 @@
+// Text video memory of the PC: 2000 cells (attribute * 256 + character), the
+// hardware cursor and its shape, and the BIOS video services that act on it.
+// Everything drawn by either program lands here; the terminal presenter only
+// reads it.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_cols = 80;
+inline constexpr int screen_cells = screen_rows * screen_cols;
+
+// Bit 5 of the start scan line hides the cursor, as on the 6845.
+inline constexpr std::uint8_t cursor_hidden_bit = 0x20;
+
+struct VideoMemory {
+    std::uint16_t cells[screen_cells];
+    int cursor_row;
+    int cursor_col;
+    std::uint8_t cursor_start;
+    std::uint8_t cursor_end;
+    // Bumped whenever the cursor or shape moves; cells are diffed instead.
+    std::uint32_t cursor_serial;
+};
+
+VideoMemory& video();
+
+// Blank screen in 07h, cursor home, the terminal's own cursor shape.
+void reset_video();
+
+inline std::uint16_t make_cell(std::uint8_t ch, std::uint8_t attr) {
+    return static_cast<std::uint16_t>(attr << 8 | ch);
+}
+inline std::uint8_t cell_char(std::uint16_t cell) { return cell & 0xFF; }
+inline std::uint8_t cell_attr(std::uint16_t cell) { return cell >> 8; }
+
+// BIOS interrupt 10h, page 0.
+void bios_set_cursor_shape(std::uint8_t start, std::uint8_t end);      // 01h
+void bios_set_cursor(int row, int col);                                  // 02h
+// 03h: row and column of the cursor, shape as start * 256 + end.
+void bios_get_cursor(int* row, int* col, std::uint16_t* shape);
+// 06h (up) and 07h (down); a line count of 0 blanks the window.
+void bios_scroll_up(int lines, int top, int left, int bottom, int right, std::uint8_t attr);
+void bios_scroll_down(int lines, int top, int left, int bottom, int right, std::uint8_t attr);
+std::uint8_t bios_read_attr();                                           // 08h
+void bios_write_char_attr(std::uint8_t ch, std::uint8_t attr, int count); // 09h
+
+// BIOS interrupt 11h. Bits 4-5 are 3 (80x25 monochrome) when the terminal
+// has no colours, 2 (80x25 colour) otherwise.
+std::uint16_t bios_equipment_word();
+
+} // namespace host

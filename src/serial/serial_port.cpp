@@ -1,0 +1,1 @@
+// Placeholder: the serial driver lands with the dialer.
