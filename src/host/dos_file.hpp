@@ -58,8 +58,8 @@ struct DosFile {
     PrinterJob* job = nullptr;
     bool ended = false;
     bool write_failed = false;
-    bool pending_cr = false; // text read: a CR waiting to see whether LF follows
-    long buffer_offset = 0;  // raw file offset of buffer[0]
+    bool reading = false;
+    long buffer_offset = 0; // raw file offset of buffer[0]
     std::size_t pos = 0;
     std::size_t fill = 0;
     unsigned char buffer[65536];

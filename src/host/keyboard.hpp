@@ -12,7 +12,9 @@ namespace host {
 struct KeyEvent {
     std::uint8_t character;
     std::uint8_t scan;
-    constexpr std::uint16_t word() const { return static_cast<std::uint16_t>(scan << 8 | character); }
+    constexpr std::uint16_t word() const {
+        return static_cast<std::uint16_t>(scan << 8 | character);
+    }
 };
 
 namespace keys {
@@ -42,7 +44,9 @@ inline constexpr KeyEvent PgDn{0, 0x51};
 inline constexpr KeyEvent Ins{0, 0x52};
 inline constexpr KeyEvent Del{0, 0x53};
 // An ordinary character; the scan code is not reproduced.
-constexpr KeyEvent ch(unsigned char c) { return KeyEvent{c, 0}; }
+constexpr KeyEvent ch(unsigned char c) {
+    return KeyEvent{c, 0};
+}
 } // namespace keys
 
 // BIOS 16h service 00h: waits for a key (flushing the screen first).

@@ -2,6 +2,8 @@
 // and giving the terminal back on every way out.
 #pragma once
 
+#include <cstdio>
+
 namespace host {
 
 enum class Backend { none, terminal, headless };
@@ -12,6 +14,15 @@ int terminal_start();
 // Gives the terminal back exactly as found. Safe to call more than once.
 void terminal_stop();
 Backend backend();
+// The same on other streams (benchmarks, tests on a pseudo-terminal).
+int terminal_start_on(std::FILE* out, std::FILE* in);
+
+// Registers work that must happen on every way out, fatal signals included
+// (removing lock and temporary files). The function must be
+// async-signal-safe: it may run inside a signal handler. Up to 8.
+void at_every_exit(void (*cleanup)());
+// Runs the registered cleanups once (normal exits call it themselves).
+void run_exit_cleanups();
 
 // Shows changed cells now (terminal backend; a no-op otherwise).
 void present_now();

@@ -33,18 +33,22 @@ void reset_video();
 inline std::uint16_t make_cell(std::uint8_t ch, std::uint8_t attr) {
     return static_cast<std::uint16_t>(attr << 8 | ch);
 }
-inline std::uint8_t cell_char(std::uint16_t cell) { return cell & 0xFF; }
-inline std::uint8_t cell_attr(std::uint16_t cell) { return cell >> 8; }
+inline std::uint8_t cell_char(std::uint16_t cell) {
+    return cell & 0xFF;
+}
+inline std::uint8_t cell_attr(std::uint16_t cell) {
+    return cell >> 8;
+}
 
 // BIOS interrupt 10h, page 0.
-void bios_set_cursor_shape(std::uint8_t start, std::uint8_t end);      // 01h
-void bios_set_cursor(int row, int col);                                  // 02h
+void bios_set_cursor_shape(std::uint8_t start, std::uint8_t end); // 01h
+void bios_set_cursor(int row, int col);                           // 02h
 // 03h: row and column of the cursor, shape as start * 256 + end.
 void bios_get_cursor(int* row, int* col, std::uint16_t* shape);
 // 06h (up) and 07h (down); a line count of 0 blanks the window.
 void bios_scroll_up(int lines, int top, int left, int bottom, int right, std::uint8_t attr);
 void bios_scroll_down(int lines, int top, int left, int bottom, int right, std::uint8_t attr);
-std::uint8_t bios_read_attr();                                           // 08h
+std::uint8_t bios_read_attr();                                            // 08h
 void bios_write_char_attr(std::uint8_t ch, std::uint8_t attr, int count); // 09h
 
 // BIOS interrupt 11h. Bits 4-5 are 3 (80x25 monochrome) when the terminal

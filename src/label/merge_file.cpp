@@ -3,10 +3,18 @@
 
 namespace label {
 
-bool data_file_open() { return false; }
-const char* data_file_name() { return ""; }
-int field_count() { return 0; }
-const char* field_text(int) { return ""; }
+bool data_file_open() {
+    return false;
+}
+const char* data_file_name() {
+    return "";
+}
+int field_count() {
+    return 0;
+}
+const char* field_text(int) {
+    return "";
+}
 void flow_text(const char*) {}
 void open_merge_file(const char*) {}
 void close_merge_file() {}

@@ -9,7 +9,9 @@ namespace {
 Settings the_settings;
 }
 
-Settings& settings() { return the_settings; }
+Settings& settings() {
+    return the_settings;
+}
 
 void set_text(char* field, int size, const char* text) {
     if (size <= 0)

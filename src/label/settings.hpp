@@ -7,8 +7,8 @@ namespace label {
 
 enum class Mode { label, envelope };
 
-inline constexpr int name_capacity = 41;   // file and device names
-inline constexpr int number_capacity = 4;  // layout values (the forms edit 3)
+inline constexpr int name_capacity = 41;  // file and device names
+inline constexpr int number_capacity = 4; // layout values (the forms edit 3)
 inline constexpr int printer_string_capacity = 80;
 inline constexpr int address_capacity = 40; // each part of an address line
 inline constexpr int address_lines = 5;
@@ -67,7 +67,9 @@ void reset_settings(Mode mode);
 
 // Copies text into a fixed field, cut to its capacity (size - 1).
 void set_text(char* field, int size, const char* text);
-template <int N> void set_text(char (&field)[N], const char* text) { set_text(field, N, text); }
+template <int N> void set_text(char (&field)[N], const char* text) {
+    set_text(field, N, text);
+}
 
 // Decimal value as the forms and the options file read it: leading blanks
 // skipped, optional sign, digits; no digits give 0; taken as 16 bits.

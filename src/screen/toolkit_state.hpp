@@ -21,8 +21,8 @@ enum class ProgramProfile { peltar, norvdial };
 struct Profile {
     ProgramProfile program;
     int status_row, status_col; // the line editor's mode text
-    bool status_reverse;        // mode text in reverse (else intense); blanked in reverse (else normal)
-    bool centered_popup_title;  // title centred with a blank each side (else from column + 2)
+    bool status_reverse; // mode text in reverse (else intense); blanked in reverse (else normal)
+    bool centered_popup_title; // title centred with a blank each side (else from column + 2)
     int chart_top, chart_left, chart_bottom, chart_right, chart_first_row;
     bool chart_upper_digits;
     const char* chart_title; // nullptr for none

@@ -1,0 +1,240 @@
+// Open DOS files and devices: buffered reading and writing with the text
+// and raw translations.
+#include "host/dos_file.hpp"
+
+#include "host/printer_spooler.hpp"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace host {
+
+namespace {
+constexpr unsigned char ctrl_z = 0x1A;
+
+bool write_fd(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool is_printer(const char* dos_name) {
+    std::string name = dos_name;
+    if (name.size() >= 2 && name[1] == ':')
+        name.erase(0, 2);
+    if (!name.empty() && name.back() == ':')
+        name.pop_back();
+    return ::strcasecmp(name.c_str(), "NUL") != 0;
+}
+} // namespace
+
+DosFile::DosFile(DosFile&& other) noexcept {
+    *this = std::move(other);
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+    if (this == &other)
+        return *this;
+    close();
+    kind = other.kind;
+    translation = other.translation;
+    fd = other.fd;
+    job = other.job;
+    ended = other.ended;
+    write_failed = other.write_failed;
+    reading = other.reading;
+    buffer_offset = other.buffer_offset;
+    pos = other.pos;
+    fill = other.fill;
+    std::memcpy(buffer, other.buffer, other.fill);
+    other.kind = Kind::closed;
+    other.fd = -1;
+    other.job = nullptr;
+    other.pos = other.fill = 0;
+    return *this;
+}
+
+DosFile::~DosFile() {
+    close();
+}
+
+int DosFile::take_buffered() {
+    unsigned char c = buffer[pos++];
+    if (translation == Translation::raw)
+        return c;
+    if (c == ctrl_z) {
+        --pos; // the end stays where it is
+        ended = true;
+        fill = pos;
+        return -1;
+    }
+    if (c != '\r')
+        return c;
+    // A CR counts only when no LF follows it.
+    if (pos == fill) {
+        long after_cr = buffer_offset + static_cast<long>(pos);
+        buffer_offset = after_cr;
+        pos = fill = 0;
+        ssize_t n;
+        do {
+            n = ::read(fd, buffer, sizeof buffer);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return '\r';
+        fill = static_cast<std::size_t>(n);
+    }
+    if (buffer[pos] == '\n') {
+        ++pos;
+        return '\n';
+    }
+    return '\r';
+}
+
+int DosFile::refill_and_get() {
+    if (kind != Kind::file || ended || fd < 0)
+        return -1;
+    buffer_offset += static_cast<long>(fill);
+    pos = fill = 0;
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        ended = true;
+        return -1;
+    }
+    fill = static_cast<std::size_t>(n);
+    return take_buffered();
+}
+
+long DosFile::tell() const {
+    return buffer_offset + static_cast<long>(pos);
+}
+
+bool DosFile::seek(long offset) {
+    if (kind != Kind::file || offset < 0)
+        return false;
+    if (::lseek(fd, offset, SEEK_SET) < 0)
+        return false;
+    buffer_offset = offset;
+    pos = fill = 0;
+    ended = false;
+    return true;
+}
+
+bool DosFile::flush_writes() {
+    if (fill == 0)
+        return !write_failed;
+    bool ok = true;
+    if (kind == Kind::file)
+        ok = write_fd(fd, buffer, fill);
+    else if (kind == Kind::printer)
+        ok = printer_job_write(job, reinterpret_cast<const char*>(buffer), fill);
+    fill = 0;
+    if (!ok)
+        write_failed = true;
+    return ok;
+}
+
+bool DosFile::write(const char* data, std::size_t size) {
+    if (kind == Kind::closed || write_failed)
+        return false;
+    if (kind == Kind::null_device)
+        return true;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (fill + 2 > sizeof buffer && !flush_writes())
+            return false;
+        if (translation == Translation::text && data[i] == '\n')
+            buffer[fill++] = '\r';
+        buffer[fill++] = static_cast<unsigned char>(data[i]);
+    }
+    return true;
+}
+
+bool DosFile::puts(const char* text) {
+    return write(text, std::strlen(text));
+}
+
+int DosFile::close() {
+    if (kind == Kind::closed)
+        return 0;
+    int result = 0;
+    if (kind == Kind::file) {
+        if (!reading && !flush_writes())
+            result = -1;
+        if (::close(fd) != 0)
+            result = -1;
+    } else if (kind == Kind::printer) {
+        if (!flush_writes())
+            result = -1;
+        if (printer_job_close(job) != 0)
+            result = -1;
+    }
+    kind = Kind::closed;
+    fd = -1;
+    job = nullptr;
+    pos = fill = 0;
+    return result;
+}
+
+DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
+    DosFile file;
+    if (!dos_name || !*dos_name)
+        return file;
+    file.translation = translation;
+    file.reading = mode == OpenMode::read;
+    if (dos_is_device(dos_name)) {
+        if (!is_printer(dos_name)) {
+            file.kind = DosFile::Kind::null_device;
+            file.ended = true;
+            return file;
+        }
+        if (mode == OpenMode::read)
+            return file;
+        file.job = printer_job_open();
+        if (file.job)
+            file.kind = DosFile::Kind::printer;
+        return file;
+    }
+    std::string path = dos_resolve(dos_name);
+    if (path.empty())
+        return file;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::read:
+        flags |= O_RDONLY;
+        break;
+    case OpenMode::write:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case OpenMode::append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return file;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return file;
+    }
+    file.fd = fd;
+    file.kind = DosFile::Kind::file;
+    return file;
+}
+
+} // namespace host

@@ -1,0 +1,99 @@
+// DOS names onto Linux paths.
+#include "host/dos_file.hpp"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace host {
+
+namespace {
+
+bool exists_as_written(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals component in any case, or "".
+std::string find_any_case(const std::string& dir, const std::string& component) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!d)
+        return {};
+    while (dirent* entry = ::readdir(d.get()))
+        if (::strcasecmp(entry->d_name, component.c_str()) == 0)
+            return entry->d_name;
+    return {};
+}
+
+// The name without its drive letter, backslashes turned into slashes.
+std::string linux_spelling(const char* dos_name) {
+    std::string name = dos_name ? dos_name : "";
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        name.erase(0, 2);
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+} // namespace
+
+std::string dos_resolve(const char* dos_name) {
+    std::string name = linux_spelling(dos_name);
+    std::string path = name.size() && name[0] == '/' ? "/" : "";
+    bool matching = true; // once a component is missing, the rest stays as spelt
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            slash = name.size();
+        std::string component = name.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty())
+            continue;
+        std::string dir = path;
+        std::string candidate = path + component;
+        if (matching && component != "." && component != ".." && !exists_as_written(candidate)) {
+            std::string found = find_any_case(dir, component);
+            if (!found.empty())
+                candidate = path + found;
+            else
+                matching = false;
+        }
+        path = candidate;
+        if (slash < name.size())
+            path += '/';
+    }
+    return path;
+}
+
+bool dos_is_device(const char* dos_name) {
+    std::string name = linux_spelling(dos_name);
+    if (!name.empty() && name.back() == ':')
+        name.pop_back();
+    for (const char* device : {"LPT1", "LPT2", "LPT3", "PRN", "NUL"})
+        if (::strcasecmp(name.c_str(), device) == 0)
+            return true;
+    return false;
+}
+
+bool dos_exists(const char* dos_name) {
+    if (dos_is_device(dos_name))
+        return true;
+    struct stat st;
+    std::string path = dos_resolve(dos_name);
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+int dos_remove(const char* dos_name) {
+    if (dos_is_device(dos_name))
+        return -1;
+    std::string path = dos_resolve(dos_name);
+    return path.empty() || ::unlink(path.c_str()) != 0 ? -1 : 0;
+}
+
+} // namespace host

@@ -1,0 +1,134 @@
+#include "host/private/backend_state.hpp"
+#include "host/private/presenter.hpp"
+#include "host/video_memory.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr int max_cleanups = 8;
+
+struct Session {
+    BackendState state;
+    bool have_saved_termios = false;
+    termios saved_termios{};
+    int saved_fd = 0;
+    void (*cleanups[max_cleanups])() = {};
+    std::atomic<int> cleanup_count{0};
+    std::atomic<bool> cleanups_done{false};
+    bool handlers_installed = false;
+};
+Session session;
+
+constexpr int restoring_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
+                                     SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+
+void write_all(int fd, const char* data) {
+    std::size_t left = std::strlen(data);
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n <= 0)
+            return;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Only async-signal-safe calls: write, tcsetattr, signal, raise.
+void on_fatal_signal(int sig) {
+    if (session.state.backend == Backend::terminal) {
+        write_all(presenter_output_fd(), presenter_restore_sequence());
+        if (session.have_saved_termios)
+            ::tcsetattr(session.saved_fd, TCSANOW, &session.saved_termios);
+    }
+    run_exit_cleanups();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void install_handlers() {
+    if (session.handlers_installed)
+        return;
+    session.handlers_installed = true;
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : restoring_signals)
+        ::sigaction(sig, &action, nullptr);
+    std::atexit([] {
+        terminal_stop();
+        run_exit_cleanups();
+    });
+}
+
+} // namespace
+
+BackendState& backend_state() {
+    return session.state;
+}
+bool terminal_has_colours() {
+    return session.state.colours;
+}
+Backend backend() {
+    return session.state.backend;
+}
+
+int terminal_start_on(std::FILE* out, std::FILE* in) {
+    if (session.state.backend == Backend::terminal)
+        return 0;
+    int in_fd = in ? fileno(in) : 0;
+    int out_fd = out ? fileno(out) : 1;
+    if (!::isatty(in_fd) || !::isatty(out_fd))
+        return 1;
+    session.saved_fd = in_fd;
+    session.have_saved_termios = ::tcgetattr(in_fd, &session.saved_termios) == 0;
+    install_handlers();
+    if (presenter_open(out, in) != 0)
+        return 1;
+    session.state.backend = Backend::terminal;
+    reset_video();
+    return 0;
+}
+
+int terminal_start() {
+    return terminal_start_on(nullptr, nullptr);
+}
+
+void terminal_stop() {
+    if (session.state.backend == Backend::terminal) {
+        terminal_present(false);
+        presenter_close();
+        if (session.have_saved_termios)
+            ::tcsetattr(session.saved_fd, TCSANOW, &session.saved_termios);
+    }
+    session.state.backend = Backend::none;
+}
+
+void at_every_exit(void (*cleanup)()) {
+    int n = session.cleanup_count.load();
+    if (n >= max_cleanups)
+        return;
+    session.cleanups[n] = cleanup;
+    session.cleanup_count.store(n + 1);
+    session.cleanups_done.store(false);
+    install_handlers();
+}
+
+void run_exit_cleanups() {
+    if (session.cleanups_done.exchange(true))
+        return;
+    int n = session.cleanup_count.load();
+    for (int i = n - 1; i >= 0; --i)
+        if (session.cleanups[i])
+            session.cleanups[i]();
+}
+
+} // namespace host
