@@ -1,1 +1,15 @@
-int main() { return 0; }
+// peltar: prints mailing labels and envelopes.
+#include "host/terminal.hpp"
+#include "label/program.hpp"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (host::terminal_start() != 0) {
+        std::fprintf(stderr, "peltar: needs a terminal\n");
+        return 1;
+    }
+    int status = label::run_peltar(argc, argv);
+    host::terminal_stop();
+    return status;
+}

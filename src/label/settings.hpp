@@ -50,6 +50,9 @@ struct EnvelopeLine {
 struct Settings {
     Mode mode;
     char options_file[name_capacity + 1];
+    // The data file named by the options file or the command line, opened
+    // at start; the open file's own name is the merge module's.
+    char data_file[name_capacity + 1];
     char printer_destination[name_capacity + 1];
     LabelSettings labels;
     EnvelopeSettings envelopes;

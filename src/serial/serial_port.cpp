@@ -1,1 +1,0 @@
-// Placeholder: the serial driver lands with the dialer.
