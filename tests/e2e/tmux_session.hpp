@@ -1,0 +1,175 @@
+// Drives a real program in a private tmux server: keys in, screen text out,
+// exit status. Each session has its own server socket, so tests may run in
+// parallel and need no terminal of their own.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+// Runs a program with an argument vector (no shell); returns its stdout.
+inline std::string run_program(const std::vector<std::string>& args, int* status = nullptr) {
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (rc == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int wstatus = 0;
+    if (rc == 0)
+        waitpid(pid, &wstatus, 0);
+    if (status)
+        *status = rc == 0 && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return text;
+}
+
+// A fresh directory under the system's temporary folder, removed at the end.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string str() const { return path.string(); }
+};
+
+struct TmuxSession {
+    std::string socket;
+    std::filesystem::path config;
+
+    // Starts command (program and arguments) in dir on an 80x25 terminal.
+    // env holds NAME=VALUE settings for the program.
+    TmuxSession(const std::vector<std::string>& command, const std::string& dir,
+                const std::vector<std::string>& env = {}, int cols = 80, int rows = 25) {
+        static std::atomic<int> counter{0};
+        socket = "e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        config = std::filesystem::temp_directory_path() / (socket + ".conf");
+        std::ofstream(config) << "set -g remain-on-exit on\n"
+                                 "set -g default-terminal tmux-256color\n"
+                                 "set -g status off\n"
+                                 "set -sg escape-time 0\n";
+        std::vector<std::string> args = {"tmux", "-u", "-L", socket, "-f", config.string(),
+                                         "new-session", "-d", "-s", "t", "-x",
+                                         std::to_string(cols), "-y", std::to_string(rows), "-c",
+                                         dir, "env", "LANG=C.UTF-8", "TERM=tmux-256color"};
+        args.insert(args.end(), env.begin(), env.end());
+        args.insert(args.end(), command.begin(), command.end());
+        run_program(args);
+    }
+    ~TmuxSession() {
+        tmux({"kill-server"});
+        std::error_code ignored;
+        std::filesystem::remove(config, ignored);
+    }
+
+    std::string tmux(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"tmux", "-L", socket});
+        return run_program(args);
+    }
+
+    // Keys by tmux name: "Down", "Enter", "Escape", "F1", "Home", "BSpace".
+    void keys(std::initializer_list<std::string> names) const {
+        for (const std::string& k : names)
+            tmux({"send-keys", "-t", "t", k});
+    }
+    void type(const std::string& text) const { tmux({"send-keys", "-t", "t", "-l", text}); }
+
+    std::string screen() const { return tmux({"capture-pane", "-p", "-t", "t"}); }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> rows;
+        std::string text = screen(), line;
+        for (char c : text) {
+            if (c == '\n') {
+                rows.push_back(line);
+                line.clear();
+            } else
+                line += c;
+        }
+        if (!line.empty())
+            rows.push_back(line);
+        return rows;
+    }
+    std::string line(int row) const {
+        std::vector<std::string> rows = lines();
+        return row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "";
+    }
+
+    // Waits until the screen shows text; false after the time-out.
+    bool wait_for(const std::string& text, int timeout_ms = 5000) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < until) {
+            if (screen().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool wait_until_gone(const std::string& text, int timeout_ms = 5000) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < until) {
+            if (screen().find(text) == std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Exit status of the program once it has ended, -1 if it still runs
+    // after the time-out.
+    int wait_exit(int timeout_ms = 5000) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < until) {
+            std::string state =
+                tmux({"display-message", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"});
+            if (state.rfind("1 ", 0) == 0)
+                return std::atoi(state.c_str() + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    void resize(int cols, int rows) const {
+        tmux({"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+    }
+};
+
+inline std::string program_path(const char* name) {
+    return std::string(OFFICE_BINARY_DIR) + "/src/apps/" + name;
+}
+
+} // namespace e2e
