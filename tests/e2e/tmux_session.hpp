@@ -83,10 +83,25 @@ struct TmuxSession {
                                  "set -g default-terminal tmux-256color\n"
                                  "set -g status off\n"
                                  "set -sg escape-time 0\n";
-        std::vector<std::string> args = {"tmux", "-u", "-L", socket, "-f", config.string(),
-                                         "new-session", "-d", "-s", "t", "-x",
-                                         std::to_string(cols), "-y", std::to_string(rows), "-c",
-                                         dir, "env", "LANG=C.UTF-8", "TERM=tmux-256color"};
+        std::vector<std::string> args = {"tmux",
+                                         "-u",
+                                         "-L",
+                                         socket,
+                                         "-f",
+                                         config.string(),
+                                         "new-session",
+                                         "-d",
+                                         "-s",
+                                         "t",
+                                         "-x",
+                                         std::to_string(cols),
+                                         "-y",
+                                         std::to_string(rows),
+                                         "-c",
+                                         dir,
+                                         "env",
+                                         "LANG=C.UTF-8",
+                                         "TERM=tmux-256color"};
         args.insert(args.end(), env.begin(), env.end());
         args.insert(args.end(), command.begin(), command.end());
         run_program(args);

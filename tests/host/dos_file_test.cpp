@@ -1,0 +1,147 @@
+#include "host/dos_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosFiles : public ::testing::Test {
+  protected:
+    fs::path dir;
+    fs::path old_cwd;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "dosfile-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        old_cwd = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd);
+        fs::remove_all(dir);
+    }
+    static void write(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string read_all(host::DosFile& f) {
+        std::string text;
+        for (int c; (c = f.get()) >= 0;)
+            text += static_cast<char>(c);
+        return text;
+    }
+};
+
+TEST_F(DosFiles, ShouldFindAnUpperCasedNameInAnySpelling) {
+    fs::create_directory("Labels");
+    write("Labels/data file.txt", "x");
+    EXPECT_EQ(host::dos_resolve("A:LABELS\\DATA FILE.TXT"), "Labels/data file.txt");
+    EXPECT_TRUE(host::dos_exists("c:labels\\DATA FILE.TXT"));
+    EXPECT_FALSE(host::dos_exists("LABELS\\OTHER.TXT"));
+    // A new file takes the name as the program spells it.
+    EXPECT_EQ(host::dos_resolve("LABELS\\NEW.TXT"), "Labels/NEW.TXT");
+    EXPECT_EQ(host::dos_resolve("MISSING\\NEW.TXT"), "MISSING/NEW.TXT");
+}
+
+TEST_F(DosFiles, ShouldReadTextModeAsDosDid) {
+    write("t.txt", std::string("one\r\ntwo\rthree\nfour\x1A"
+                               "after"));
+    host::DosFile f = host::dos_open("T.TXT", host::OpenMode::read, host::Translation::text);
+    ASSERT_TRUE(f.is_open());
+    EXPECT_EQ(read_all(f), "one\ntwo\rthree\nfour");
+    EXPECT_EQ(f.get(), -1);
+}
+
+TEST_F(DosFiles, ShouldKeepRawOffsetsAcrossLineEnds) {
+    write("t.txt", "ab\r\ncd\r\n");
+    host::DosFile f = host::dos_open("t.txt", host::OpenMode::read, host::Translation::text);
+    EXPECT_EQ(f.get(), 'a');
+    EXPECT_EQ(f.get(), 'b');
+    EXPECT_EQ(f.get(), '\n');
+    EXPECT_EQ(f.tell(), 4);
+    EXPECT_TRUE(f.seek(1));
+    EXPECT_EQ(f.get(), 'b');
+}
+
+TEST_F(DosFiles, ShouldJoinACarriageReturnSplitFromItsLineFeedByTheBuffer) {
+    std::string bytes(65535, 'x');
+    bytes += "\r\nz";
+    write("big.txt", bytes);
+    host::DosFile f = host::dos_open("big.txt", host::OpenMode::read, host::Translation::text);
+    std::string text = read_all(f);
+    EXPECT_EQ(text.size(), 65537u);
+    EXPECT_EQ(text.substr(65535), "\nz");
+}
+
+TEST_F(DosFiles, ShouldWriteLineEndsAsCrLfInTextModeOnly) {
+    {
+        host::DosFile f = host::dos_open("OUT.TXT", host::OpenMode::write, host::Translation::text);
+        ASSERT_TRUE(f.puts("a\nb\n"));
+        EXPECT_EQ(f.close(), 0);
+    }
+    EXPECT_EQ(slurp("OUT.TXT"), "a\r\nb\r\n");
+    {
+        host::DosFile f = host::dos_open("out.txt", host::OpenMode::append, host::Translation::raw);
+        ASSERT_TRUE(f.puts("c\n"));
+    } // closed by going out of scope
+    EXPECT_EQ(slurp("OUT.TXT"), "a\r\nb\r\nc\n");
+}
+
+TEST_F(DosFiles, ShouldTreatDeviceNamesAsDevices) {
+    for (const char* name : {"LPT1", "lpt2:", "Prn", "NUL", "nul:"})
+        EXPECT_TRUE(host::dos_is_device(name)) << name;
+    for (const char* name : {"LPT4", "PRN.TXT", "NULL"})
+        EXPECT_FALSE(host::dos_is_device(name)) << name;
+    host::DosFile null = host::dos_open("NUL", host::OpenMode::write, host::Translation::text);
+    EXPECT_TRUE(null.is_open());
+    EXPECT_TRUE(null.puts("discarded"));
+    EXPECT_EQ(null.close(), 0);
+    EXPECT_FALSE(fs::exists("NUL"));
+}
+
+TEST_F(DosFiles, ShouldNotOpenWhatCannotBeHad) {
+    fs::create_directory("folder");
+    EXPECT_FALSE(
+        host::dos_open("MISSING.TXT", host::OpenMode::read, host::Translation::text).is_open());
+    EXPECT_FALSE(host::dos_open("FOLDER", host::OpenMode::read, host::Translation::text).is_open());
+    EXPECT_FALSE(host::dos_open("", host::OpenMode::write, host::Translation::text).is_open());
+    EXPECT_FALSE(
+        host::dos_open("NODIR\\X.TXT", host::OpenMode::write, host::Translation::text).is_open());
+}
+
+TEST_F(DosFiles, ShouldReplaceAFileWholeOrNotAtAll) {
+    write("Options.$y$", "old");
+    EXPECT_EQ(host::dos_replace_file("OPTIONS.$Y$", "new contents"), 0);
+    EXPECT_EQ(slurp("Options.$y$"), "new contents");
+    EXPECT_FALSE(fs::exists("OPTIONS.$Y$") && !fs::equivalent("OPTIONS.$Y$", "Options.$y$"));
+    // A folder that cannot be written leaves the old file as it was and no
+    // temporary file behind.
+    fs::create_directory("locked");
+    write("locked/keep.txt", "kept");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (geteuid() != 0) {
+        EXPECT_EQ(host::dos_replace_file("LOCKED\\KEEP.TXT", "lost"), -1);
+        EXPECT_EQ(slurp("locked/keep.txt"), "kept");
+    }
+    fs::permissions("locked", fs::perms::owner_all);
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        entries += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(entries, 0);
+}
+
+} // namespace
