@@ -1,0 +1,459 @@
+// helplib: builds, lists, tests and extracts help libraries (ARC archives,
+// optionally with a text preamble and 87-byte member headers) with the same
+// reader and decoders the label program's help viewer uses.
+#include "helpview/arc_crc.hpp"
+#include "helpview/library_scan.hpp"
+#include "helpview/pack_member.hpp"
+#include "helpview/unpack.hpp"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace helpview;
+
+namespace {
+
+constexpr int exit_ok = 0;
+constexpr int exit_damaged = 1;
+constexpr int exit_usage = 2;
+
+const char* usage_text =
+    "usage: helplib build LIBRARY [--preamble FILE] [--method best|store|pack|squeeze|crunch]\n"
+    "                     [--key KEY] FILE...\n"
+    "       helplib list LIBRARY [--key KEY]\n"
+    "       helplib test LIBRARY [--key KEY]\n"
+    "       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY]\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "helplib: %s\n", message.c_str());
+    return exit_usage;
+}
+
+struct File {
+    std::FILE* f = nullptr;
+    File(const char* path, const char* mode) : f(std::fopen(path, mode)) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() {
+        if (f)
+            std::fclose(f);
+    }
+    // fclose's verdict (buffered data reaching the disk).
+    bool close() {
+        bool ok = std::fclose(f) == 0;
+        f = nullptr;
+        return ok;
+    }
+};
+
+struct FileSource : ByteSource {
+    explicit FileSource(std::FILE* f) : f(f) {}
+    std::size_t read(unsigned char* buf, std::size_t max) override {
+        return std::fread(buf, 1, max, f);
+    }
+    bool skip(std::uint64_t n) override {
+        return std::fseek(f, static_cast<long>(n), SEEK_CUR) == 0;
+    }
+    std::FILE* f;
+};
+
+struct FileSink : ByteSink {
+    explicit FileSink(std::FILE* f) : f(f) {}
+    bool write(const unsigned char* data, std::size_t size) override {
+        return std::fwrite(data, 1, size, f) == size;
+    }
+    std::FILE* f;
+};
+
+// Counts and checks the CRC without keeping the data.
+struct DiscardSink : ByteSink {
+    bool write(const unsigned char*, std::size_t) override { return true; }
+};
+
+bool read_whole_file(const std::string& path, std::string* contents) {
+    File in(path.c_str(), "rb");
+    if (!in.f)
+        return false;
+    contents->clear();
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in.f)) > 0)
+        contents->append(buf, n);
+    return !std::ferror(in.f);
+}
+
+// Writes beside the final name under a name created exclusively, then
+// renames over it, so a failed write never leaves a half library.
+bool write_file_atomically(const std::string& path, const std::string& contents) {
+    std::string temp = path + ".helplib-new";
+    File out(temp.c_str(), "wbx");
+    if (!out.f)
+        return false;
+    bool ok = std::fwrite(contents.data(), 1, contents.size(), out.f) == contents.size();
+    ok = out.close() && ok;
+    std::error_code ec;
+    if (ok)
+        fs::rename(temp, path, ec);
+    if (!ok || ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The DOS 8.3 name of a file: its base name up to 8 characters and its
+// extension up to 3, upper-cased.
+std::string member_name_for(const std::string& path) {
+    std::string base = fs::path(path).filename().string();
+    std::string stem = base, ext;
+    auto dot = base.find('.');
+    if (dot != std::string::npos) {
+        stem = base.substr(0, dot);
+        ext = base.substr(base.rfind('.') + 1);
+    }
+    std::string name = upper(stem.substr(0, 8));
+    if (!ext.empty())
+        name += "." + upper(ext.substr(0, 3));
+    return name;
+}
+
+void dos_date_time(const std::string& path, std::uint16_t* date, std::uint16_t* time) {
+    std::error_code ec;
+    auto stamp = fs::last_write_time(path, ec);
+    std::time_t t =
+        ec ? std::time(nullptr)
+           : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
+    std::tm local{};
+    localtime_r(&t, &local);
+    int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
+    *date = static_cast<std::uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    *time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+const char* method_name(int method) {
+    switch (method) {
+    case method_stored:
+        return "stored";
+    case method_packed:
+        return "packed";
+    case method_squeezed:
+        return "squeezed";
+    case method_crunched:
+        return "crunched";
+    default:
+        return "unknown";
+    }
+}
+
+bool parse_method(const std::string& s, PackChoice* choice) {
+    static const struct {
+        const char* name;
+        PackChoice choice;
+    } table[] = {{"best", PackChoice::best},
+                 {"store", PackChoice::store},
+                 {"pack", PackChoice::pack},
+                 {"squeeze", PackChoice::squeeze},
+                 {"crunch", PackChoice::crunch}};
+    for (const auto& entry : table)
+        if (s == entry.name) {
+            *choice = entry.choice;
+            return true;
+        }
+    return false;
+}
+
+int build(const std::string& library, const std::vector<std::string>& args) {
+    std::string preamble_path, key;
+    PackChoice choice = PackChoice::best;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool has_value = i + 1 < args.size();
+        if (a == "--preamble" && has_value)
+            preamble_path = args[++i];
+        else if (a == "--key" && has_value)
+            key = upper(args[++i]);
+        else if (a == "--method" && has_value) {
+            if (!parse_method(args[++i], &choice))
+                return fail("unknown method " + args[i]);
+        } else if (a.rfind("--", 0) == 0)
+            return fail("unknown or incomplete option " + a);
+        else
+            files.push_back(a);
+    }
+    if (files.empty())
+        return fail("build needs at least one file");
+
+    MemorySink out;
+    bool extended = !preamble_path.empty();
+    if (extended) {
+        std::string preamble;
+        if (!read_whole_file(preamble_path, &preamble))
+            return fail("cannot read " + preamble_path);
+        // The reader takes the first Ctrl-Z for the first member and a
+        // library that starts with one for a plain archive.
+        if (preamble.empty() || preamble.find('\x1A') != std::string::npos)
+            return fail("the preamble must be non-empty and hold no Ctrl-Z: " + preamble_path);
+        out.bytes = preamble;
+    }
+    std::set<std::string> names;
+    for (const std::string& path : files) {
+        std::string contents;
+        if (!read_whole_file(path, &contents))
+            return fail("cannot read " + path);
+        std::string name = member_name_for(path);
+        if (name.empty() || name[0] == '.')
+            return fail("no member name can be made from " + path);
+        if (!names.insert(name).second)
+            return fail("two files give the member name " + name);
+        MemberHeader header{};
+        std::memcpy(header.name, name.c_str(), name.size() + 1);
+        dos_date_time(path, &header.date, &header.time);
+        header.crc =
+            crc16(reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
+        header.unpacked_length = static_cast<std::uint32_t>(contents.size());
+        PackedMember member = pack_member(contents, choice);
+        apply_key(member.data, key.c_str());
+        write_member(out, header, member, extended);
+    }
+    write_library_end(out);
+    if (!write_file_atomically(library, out.bytes))
+        return fail("cannot write " + library);
+    return exit_ok;
+}
+
+// Walks the library, calling visit for every member header with the reader
+// at its stored data; visit must consume or skip the data. Scan trouble is
+// reported on the error output; the result says whether there was any.
+template <typename Visit> int walk(const std::string& library, bool* troubled, Visit visit) {
+    File in(library.c_str(), "rb");
+    if (!in.f)
+        return fail("cannot read " + library);
+    FileSource source(in.f);
+    ByteReader reader(source);
+    LibraryScan scan;
+    scan.reader = &reader;
+    begin_library(scan);
+    MemberHeader header;
+    ScanNotes notes;
+    *troubled = false;
+    for (;;) {
+        int got = read_member_header(scan, &header, &notes);
+        if (notes.not_help_file)
+            std::fprintf(stderr, "helplib: %s holds no members\n", library.c_str());
+        else if (notes.bad_entry)
+            std::fprintf(stderr, "helplib: damaged entry, %ld bytes skipped\n", notes.skipped);
+        if (notes.bad_header)
+            std::fprintf(stderr, "helplib: damaged header in %s\n", library.c_str());
+        if (notes.unreadable)
+            std::fprintf(stderr, "helplib: cannot read %s (method %d)\n", notes.unreadable_name,
+                         scan.member_method);
+        *troubled = *troubled || notes.bad_entry || notes.bad_header || notes.unreadable;
+        if (!got)
+            break;
+        if (!visit(reader, header, scan.member_method))
+            *troubled = true;
+    }
+    return exit_ok;
+}
+
+struct ReadOptions {
+    std::string key;
+    std::string dir = ".";
+    std::vector<std::string> patterns;
+};
+
+bool parse_read_options(const std::vector<std::string>& args, bool extracting, ReadOptions* o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool has_value = i + 1 < args.size();
+        if (a == "--key" && has_value)
+            o->key = upper(args[++i]);
+        else if (extracting && a == "-d" && has_value)
+            o->dir = args[++i];
+        else if (extracting && a.rfind("-", 0) != 0)
+            o->patterns.push_back(a);
+        else
+            return false;
+    }
+    return true;
+}
+
+const char* status_text(UnpackStatus status) {
+    switch (status) {
+    case UnpackStatus::ok:
+        return "ok";
+    case UnpackStatus::refused:
+        return "method not supported";
+    case UnpackStatus::crc_error:
+        return "CRC error";
+    case UnpackStatus::write_failed:
+        return "write failed";
+    case UnpackStatus::out_of_memory:
+        return "out of memory";
+    default:
+        return "damaged data";
+    }
+}
+
+// A decoder that stops the reader leaves it inside the member's data: the
+// walk cannot go on reliably after it.
+bool reader_lost(UnpackStatus status) {
+    return status == UnpackStatus::out_of_memory || status == UnpackStatus::tree_too_large ||
+           status == UnpackStatus::bad_crunch_width;
+}
+
+int list(const std::string& library, const std::vector<std::string>& args) {
+    ReadOptions options;
+    if (!parse_read_options(args, false, &options))
+        return fail("bad arguments to list");
+    std::printf("%-12s  %-8s  %10s  %10s  %s\n", "Name", "Method", "Stored", "Length", "CRC");
+    bool troubled;
+    int rc = walk(library, &troubled, [](ByteReader& reader, const MemberHeader& h, int method) {
+        std::printf("%-12s  %-8s  %10lu  %10lu  %04X\n", h.name, method_name(method),
+                    static_cast<unsigned long>(h.packed_size),
+                    static_cast<unsigned long>(h.unpacked_length), h.crc);
+        reader.skip(h.packed_size);
+        return true;
+    });
+    if (rc != exit_ok)
+        return rc;
+    return troubled ? exit_damaged : exit_ok;
+}
+
+int test(const std::string& library, const std::vector<std::string>& args) {
+    ReadOptions options;
+    if (!parse_read_options(args, false, &options))
+        return fail("bad arguments to test");
+    bool troubled;
+    bool lost = false;
+    int rc = walk(library, &troubled, [&](ByteReader& reader, const MemberHeader& h, int method) {
+        if (lost)
+            return false;
+        DiscardSink sink;
+        UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
+        bool sound = r.status == UnpackStatus::ok;
+        if (!sound)
+            std::printf("%s: %s\n", h.name, status_text(r.status));
+        lost = reader_lost(r.status);
+        if (lost)
+            reader.skip(UINT32_MAX);
+        return sound;
+    });
+    if (rc != exit_ok)
+        return rc;
+    return troubled ? exit_damaged : exit_ok;
+}
+
+// A stored name that would leave the target folder.
+bool unsafe_name(const char* name) {
+    return *name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+           std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr;
+}
+
+bool wanted(const MemberHeader& h, const std::vector<std::string>& patterns) {
+    if (patterns.empty())
+        return true;
+    for (const std::string& p : patterns) {
+        char name[member_name_field];
+        std::memcpy(name, h.name, sizeof name);
+        std::string pattern = p;
+        if (match_name(name, pattern.data()))
+            return true;
+    }
+    return false;
+}
+
+int extract(const std::string& library, const std::vector<std::string>& args) {
+    ReadOptions options;
+    if (!parse_read_options(args, true, &options))
+        return fail("bad arguments to extract");
+    std::error_code ec;
+    if (!fs::is_directory(options.dir, ec))
+        return fail("no such folder " + options.dir);
+    bool troubled;
+    bool io_failed = false;
+    bool lost = false;
+    int rc = walk(library, &troubled, [&](ByteReader& reader, const MemberHeader& h, int method) {
+        if (lost)
+            return false;
+        if (!wanted(h, options.patterns)) {
+            reader.skip(h.packed_size);
+            return true;
+        }
+        if (unsafe_name(h.name)) {
+            std::fprintf(stderr, "helplib: refusing member name %s\n", h.name);
+            reader.skip(h.packed_size);
+            return false;
+        }
+        std::string target = (fs::path(options.dir) / h.name).string();
+        std::string temp = target + ".helplib-new";
+        File out(temp.c_str(), "wbx");
+        if (!out.f) {
+            io_failed = true;
+            reader.skip(h.packed_size);
+            std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
+            return false;
+        }
+        FileSink sink(out.f);
+        UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
+        bool written = out.close() && r.status != UnpackStatus::write_failed;
+        if (written)
+            fs::rename(temp, target, ec);
+        if (!written || ec) {
+            fs::remove(temp, ec);
+            io_failed = true;
+            std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
+            return false;
+        }
+        lost = reader_lost(r.status);
+        if (lost)
+            reader.skip(UINT32_MAX);
+        if (r.status != UnpackStatus::ok) {
+            std::printf("%s: %s\n", h.name, status_text(r.status));
+            return false;
+        }
+        return true;
+    });
+    if (rc != exit_ok)
+        return rc;
+    if (io_failed)
+        return exit_usage;
+    return troubled ? exit_damaged : exit_ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs(usage_text, stderr);
+        return exit_usage;
+    }
+    std::string command = argv[1];
+    std::string library = argv[2];
+    std::vector<std::string> rest(argv + 3, argv + argc);
+    if (command == "build")
+        return build(library, rest);
+    if (command == "list")
+        return list(library, rest);
+    if (command == "test")
+        return test(library, rest);
+    if (command == "extract")
+        return extract(library, rest);
+    std::fputs(usage_text, stderr);
+    return exit_usage;
+}

@@ -1,0 +1,79 @@
+#include "helpview/private/unpack_state.hpp"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace helpview {
+
+namespace {
+
+void copy_stored(Unpacker& u) {
+    for (int c; (c = u.read_packed_byte()) >= 0 && !u.write_failed;)
+        u.put_byte(static_cast<unsigned char>(c));
+}
+
+void unpack_runs(Unpacker& u) {
+    for (int c; (c = u.read_packed_byte()) >= 0 && !u.write_failed;)
+        u.expand_runs(static_cast<unsigned char>(c));
+}
+
+bool stops_the_reader(UnpackStatus status) {
+    return status == UnpackStatus::out_of_memory || status == UnpackStatus::tree_too_large ||
+           status == UnpackStatus::bad_crunch_width;
+}
+
+} // namespace
+
+UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeader& header,
+                           int method, const char* key) {
+    std::unique_ptr<Unpacker> u(new (std::nothrow) Unpacker);
+    if (!u)
+        return {UnpackStatus::out_of_memory, 0, 0, 0};
+    u->library = &library;
+    u->remaining = header.packed_size;
+    u->key_length = key != nullptr ? std::strlen(key) : 0;
+    u->key = u->key_length > 0 ? reinterpret_cast<const unsigned char*>(key) : nullptr;
+    u->key_pos = 0;
+    u->crc = 0;
+    u->run_state = 0;
+    u->last_byte = 0;
+    u->out = &out;
+    u->write_failed = false;
+    u->length = 0;
+    u->out_fill = 0;
+
+    UnpackResult result{UnpackStatus::ok, 0, 0, 0};
+    switch (method) {
+    case method_stored:
+        copy_stored(*u);
+        break;
+    case method_packed:
+        unpack_runs(*u);
+        break;
+    case method_squeezed:
+        result.status = unsqueeze(*u);
+        break;
+    case method_crunched:
+        result.status = uncrunch(*u, &result.detail);
+        break;
+    default:
+        result.status = UnpackStatus::refused;
+        break;
+    }
+    if (stops_the_reader(result.status))
+        return result;
+    u->flush();
+    // A decoder that met its end before the last stored byte leaves the rest
+    // unread; pass over it so the next header is found where it is.
+    library.skip(u->remaining);
+    result.crc = u->crc;
+    result.length = u->length;
+    if (u->write_failed)
+        result.status = UnpackStatus::write_failed;
+    else if (result.status == UnpackStatus::ok && u->crc != header.crc)
+        result.status = UnpackStatus::crc_error;
+    return result;
+}
+
+} // namespace helpview
