@@ -1,0 +1,356 @@
+#include "host/tty_port.hpp"
+
+#include "host/clock.hpp"
+#include "host/private/tty_line.hpp"
+#include "host/private/uucp_lock.hpp"
+#include "host/terminal.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// The lock file of the open port, for the exit cleanup (which may run in a
+// signal handler and so reads only this fixed buffer).
+struct LockRegistry {
+    char path[256] = {};
+    bool cleanup_registered = false;
+};
+LockRegistry registry;
+
+void remove_lock_at_exit() {
+    uucp_unlock(registry.path);
+}
+
+void remember_lock(const char* path) {
+    std::snprintf(registry.path, sizeof registry.path, "%s", path);
+    if (!registry.cleanup_registered) {
+        registry.cleanup_registered = true;
+        at_every_exit(remove_lock_at_exit);
+    }
+}
+
+void fail(TtyOpenReport* report, TtyFailure failure, int error) {
+    if (!report)
+        return;
+    report->failure = failure;
+    report->error = error;
+}
+
+// The process holding a flock on the file behind fd, from /proc/locks.
+int flock_holder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    std::FILE* locks = std::fopen("/proc/locks", "r");
+    if (!locks)
+        return 0;
+    int holder = 0;
+    char line[256];
+    while (!holder && std::fgets(line, sizeof line, locks)) {
+        char kind[16], mode[16], access[16];
+        int pid;
+        unsigned maj, min;
+        unsigned long ino;
+        if (std::sscanf(line, "%*d: %15s %15s %15s %d %x:%x:%lu", kind, mode, access, &pid, &maj,
+                        &min, &ino) == 7 &&
+            std::strcmp(kind, "FLOCK") == 0 && maj == major(st.st_dev) && min == minor(st.st_dev) &&
+            ino == st.st_ino && pid != ::getpid())
+            holder = pid;
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+std::string group_of(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return {};
+    if (const group* g = ::getgrgid(st.st_gid))
+        return g->gr_name;
+    return std::to_string(st.st_gid);
+}
+
+bool hung_up(short revents) {
+    return revents & (POLLHUP | POLLERR | POLLNVAL);
+}
+
+int wait_for(TtyPort& port, short events, int timeout_ms) {
+    if (port.fd < 0 || port.lost)
+        return -1;
+    pollfd p{port.fd, events, 0};
+    std::int64_t deadline = timeout_ms < 0 ? 0 : monotonic_ms() + timeout_ms;
+    for (;;) {
+        int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - monotonic_ms());
+        if (timeout_ms >= 0 && left < 0)
+            left = 0;
+        int n = ::poll(&p, 1, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            port.lost = true;
+            return -1;
+        }
+        if (n == 0)
+            return 0;
+        if (p.revents & POLLNVAL) {
+            port.lost = true;
+            return -1;
+        }
+        // On a hang-up too: the read or write that follows takes what data
+        // is left and then finds the port lost.
+        return 1;
+    }
+}
+
+bool lost_error(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == EPIPE ||
+           error == ENOENT;
+}
+
+} // namespace
+
+std::string tty_com_path(int port) {
+    const char* name = port == 1 ? "NORVDIAL_COM1" : "NORVDIAL_COM2";
+    const char* value = std::getenv(name);
+    if (value && value[0])
+        return value;
+    return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+TtyPort::~TtyPort() {
+    tty_close(*this);
+}
+
+int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
+    tty_close(port);
+    if (report) {
+        *report = TtyOpenReport{};
+        report->path = path;
+    }
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+        fail(report, errno == EACCES ? TtyFailure::permission : TtyFailure::missing, errno);
+        if (report && errno == EACCES)
+            report->group = group_of(path);
+        return -1;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        fail(report, TtyFailure::not_a_terminal, ENOTTY);
+        return -1;
+    }
+
+    // The UUCP lock first, so that a port another program uses is never
+    // opened (opening raises DTR).
+    int holder = 0;
+    char lock_path[sizeof port.lock_path] = {};
+    if (uucp_lock(path, lock_path, sizeof lock_path, &holder) == UucpLockResult::busy) {
+        fail(report, TtyFailure::busy, EBUSY);
+        if (report)
+            report->busy_pid = holder;
+        return -1;
+    }
+    auto drop_lock = [&] {
+        uucp_unlock(lock_path);
+        lock_path[0] = 0;
+    };
+
+    int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        drop_lock();
+        switch (error) {
+        case EACCES:
+        case EPERM:
+            fail(report, TtyFailure::permission, error);
+            if (report)
+                report->group = group_of(path);
+            break;
+        case EBUSY:
+            fail(report, TtyFailure::busy, error);
+            break;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            fail(report, TtyFailure::missing, error);
+            break;
+        default:
+            fail(report, TtyFailure::other, error);
+            break;
+        }
+        return -1;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        drop_lock();
+        fail(report, TtyFailure::not_a_terminal, ENOTTY);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        int pid = flock_holder(fd);
+        ::close(fd);
+        drop_lock();
+        fail(report, error == EWOULDBLOCK ? TtyFailure::busy : TtyFailure::other, error);
+        if (report)
+            report->busy_pid = pid;
+        return -1;
+    }
+    ::ioctl(fd, TIOCEXCL); // refused by some drivers; the flock still holds
+
+    port.fd = fd;
+    port.lost = false;
+    port.have_saved = tty_save_settings(fd, &port.saved) == 0;
+    std::snprintf(port.lock_path, sizeof port.lock_path, "%s", lock_path);
+    if (lock_path[0])
+        remember_lock(lock_path);
+    tty_make_raw(fd);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIS, &lines); // pseudo-terminals have no modem lines
+    // Start clean, like a UART whose registers were read once at open.
+    ::tcflush(fd, TCIFLUSH);
+    return 0;
+}
+
+void tty_close(TtyPort& port) {
+    if (port.fd >= 0) {
+        if (!port.lost) {
+            tty_drain(port, 2000);
+            if (port.have_saved)
+                tty_restore_settings(port.fd, port.saved);
+        }
+        ::ioctl(port.fd, TIOCNXCL);
+        ::close(port.fd); // also releases the flock
+        port.fd = -1;
+    }
+    if (port.lock_path[0]) {
+        uucp_unlock(port.lock_path);
+        if (std::strcmp(registry.path, port.lock_path) == 0)
+            registry.path[0] = 0;
+        port.lock_path[0] = 0;
+    }
+    port.lost = false;
+    port.have_saved = false;
+}
+
+int tty_peek_line(const char* path, TtyLine* line) {
+    int fd = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int result = ::isatty(fd) ? tty_get_line(fd, line) : -1;
+    ::close(fd);
+    return result;
+}
+
+long tty_read(TtyPort& port, unsigned char* buffer, std::size_t size) {
+    if (port.fd < 0 || port.lost)
+        return -1;
+    if (size == 0)
+        return 0;
+    for (;;) {
+        ssize_t n = ::read(port.fd, buffer, size);
+        if (n > 0)
+            return n;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        // 0 from a non-blocking tty in raw mode with VMIN 0 means nothing is
+        // waiting; a hang-up shows in poll.
+        if (n == 0) {
+            pollfd p{port.fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && hung_up(p.revents)) {
+                port.lost = true;
+                return -1;
+            }
+            return 0;
+        }
+        if (lost_error(errno)) {
+            port.lost = true;
+            return -1;
+        }
+        return 0;
+    }
+}
+
+long tty_write(TtyPort& port, const unsigned char* data, std::size_t size) {
+    if (port.fd < 0 || port.lost)
+        return -1;
+    for (;;) {
+        ssize_t n = ::write(port.fd, data, size);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        port.lost = true;
+        return -1;
+    }
+}
+
+int tty_wait_readable(TtyPort& port, int timeout_ms) {
+    return wait_for(port, POLLIN, timeout_ms);
+}
+
+int tty_wait_writable(TtyPort& port, int timeout_ms) {
+    return wait_for(port, POLLOUT, timeout_ms);
+}
+
+void tty_discard_input(TtyPort& port) {
+    if (port.fd >= 0 && !port.lost)
+        ::tcflush(port.fd, TCIFLUSH);
+}
+
+void tty_drain(TtyPort& port, int timeout_ms) {
+    if (port.fd < 0 || port.lost)
+        return;
+    std::int64_t deadline = monotonic_ms() + timeout_ms;
+    int queued = 0;
+    while (::ioctl(port.fd, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonic_ms() < deadline)
+        sleep_ms(10);
+}
+
+void tty_set_break(TtyPort& port, bool on) {
+    if (port.fd >= 0 && !port.lost)
+        ::ioctl(port.fd, on ? TIOCSBRK : TIOCCBRK); // pseudo-terminals refuse it
+}
+
+std::string tty_failure_text(const TtyOpenReport& report) {
+    std::string text = report.path + ": ";
+    switch (report.failure) {
+    case TtyFailure::none:
+        return text + "available";
+    case TtyFailure::missing:
+        return text + "no such device";
+    case TtyFailure::busy:
+        if (report.busy_pid > 0)
+            return text + "in use by process " + std::to_string(report.busy_pid);
+        return text + "in use by another program";
+    case TtyFailure::permission:
+        if (!report.group.empty())
+            return text + "permission denied (the group " + report.group + " grants access)";
+        return text + "permission denied";
+    case TtyFailure::not_a_terminal:
+        return text + "not a serial port";
+    case TtyFailure::other:
+        break;
+    }
+    return text + std::strerror(report.error);
+}
+
+} // namespace host

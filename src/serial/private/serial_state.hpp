@@ -1,0 +1,34 @@
+// The driver's one instance of state.
+#pragma once
+
+#include "host/tty_port.hpp"
+#include "serial/serial_port.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace serial {
+
+struct ReceiveRing {
+    unsigned char bytes[ring_size];
+    int write_pos = 0;
+    int read_pos = 0;
+    std::int16_t count = 0;
+};
+
+struct SerialState {
+    int open_port = 0; // 0 while closed, else 1 or 2
+    host::TtyPort tty;
+    LineSetting saved{0, 0};      // the port's setting as found at open
+    LineSetting current{1200, 0}; // last programmed
+    ReceiveRing ring;
+    std::string failure_text;
+};
+
+SerialState& serial_state();
+
+// Moves what the kernel holds into the ring, as far as it has room.
+void ring_fill_from_line();
+void ring_clear();
+
+} // namespace serial

@@ -1,0 +1,162 @@
+// Opening and closing the port, transmission with its time-out, timed
+// reads and break.
+#include "serial/private/serial_state.hpp"
+
+#include "host/clock.hpp"
+#include "host/keyboard.hpp"
+
+namespace serial {
+
+namespace {
+
+SerialState state;
+
+constexpr int write_timeout_ms = 1000;
+constexpr int read_step_ms = 10;
+
+std::uint8_t line_control_for(int format_choice) {
+    switch (format_choice) {
+    case 1:
+        return format_odd_7;
+    case 2:
+        return format_even_7;
+    default:
+        return format_none_8;
+    }
+}
+
+} // namespace
+
+SerialState& serial_state() {
+    return state;
+}
+
+int serial_open(int port, int format_choice) {
+    if (state.open_port != 0) {
+        serial_close();
+        return open_was_open;
+    }
+    port = port == 1 ? 1 : 2;
+    host::TtyOpenReport report;
+    std::string path = host::tty_com_path(port);
+    if (host::tty_open(state.tty, path.c_str(), &report) != 0) {
+        state.failure_text = host::tty_failure_text(report);
+        return open_unavailable;
+    }
+    state.failure_text.clear();
+    state.open_port = port;
+    state.saved = serial_get_line(port);
+    state.current.line_control = line_control_for(format_choice);
+    serial_set_line(port, state.current);
+    return open_ok;
+}
+
+int serial_close() {
+    if (state.open_port == 0)
+        return 0;
+    // Puts back everything found at open; DTR stays up.
+    host::tty_close(state.tty);
+    state.current = state.saved;
+    state.open_port = 0;
+    return 0;
+}
+
+int serial_write(const void* bytes, int length) {
+    if (state.open_port == 0)
+        return length > 0 ? 1 : 0;
+    const unsigned char* next = static_cast<const unsigned char*>(bytes);
+    int left = length;
+    std::int64_t last_progress = host::monotonic_ms();
+    while (left > 0) {
+        long n = host::tty_write(state.tty, next, static_cast<std::size_t>(left));
+        if (n < 0)
+            return 1;
+        if (n > 0) {
+            next += n;
+            left -= static_cast<int>(n);
+            last_progress = host::monotonic_ms();
+            continue;
+        }
+        int waited = static_cast<int>(host::monotonic_ms() - last_progress);
+        if (waited > write_timeout_ms)
+            return 1;
+        if (host::tty_wait_writable(state.tty, write_timeout_ms + 1 - waited) < 0)
+            return 1;
+    }
+    return 0;
+}
+
+int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms) {
+    int wanted = *count;
+    int steps = timeout_ms / read_step_ms;
+    if (steps == 0)
+        steps = 1;
+    // Only time spent waiting on an empty ring uses up the time-out.
+    int budget_ms = steps * read_step_ms;
+    int got = 0;
+    while (got < wanted) {
+        if (serial_available() > 0) {
+            buffer[got++] = static_cast<unsigned char>(serial_get_byte());
+            continue;
+        }
+        if (budget_ms <= 0 || state.open_port == 0)
+            break;
+        std::int64_t start = host::monotonic_ms();
+        int ready = host::tty_wait_readable(state.tty, budget_ms);
+        if (ready < 0)
+            break; // lost: nothing more will come
+        int spent = static_cast<int>(host::monotonic_ms() - start);
+        if (ready == 0) {
+            budget_ms = 0;
+        } else if (spent == 0 && serial_available() == 0) {
+            host::sleep_ms(1); // woken with nothing to read: never spin
+            budget_ms -= 1;
+        } else {
+            budget_ms -= spent;
+        }
+    }
+    *count = got;
+    return got == wanted ? 0 : -1;
+}
+
+int serial_send_break() {
+    std::uint16_t speed = state.current.speed != 0 ? state.current.speed : 1200;
+    int duration_ms = static_cast<int>(120000L / speed + 10);
+    host::tty_set_break(state.tty, true);
+    host::sleep_ms(duration_ms);
+    host::tty_set_break(state.tty, false);
+    return 0;
+}
+
+int serial_open_port() {
+    return state.open_port;
+}
+
+bool serial_line_lost() {
+    return state.open_port != 0 && state.tty.lost;
+}
+
+const std::string& serial_failure_text() {
+    return state.failure_text;
+}
+
+int serial_wait_key_or_data(int timeout_ms) {
+    if (serial_available() > 0)
+        return 2 | (host::bios_key_waiting(nullptr) ? 1 : 0);
+    int fd = state.open_port != 0 && !state.tty.lost ? state.tty.fd : -1;
+    int result = host::wait_key_or_fd(fd, timeout_ms);
+    if (result & 2)
+        result = (result & ~2) | (serial_available() > 0 ? 2 : 0);
+    return result;
+}
+
+void serial_reset() {
+    serial_close();
+    state.tty.lost = false;
+    state.current = LineSetting{1200, 0};
+    state.saved = LineSetting{0, 0};
+    state.failure_text.clear();
+    ring_clear();
+}
+
+} // namespace serial

@@ -1,0 +1,81 @@
+// The serial port driver: one of COM1 or COM2 open at a time, a 1024-byte
+// receive ring, polled transmission with a time-out, line speed and data
+// format, and break.
+//
+// Received bytes wait in the kernel's buffer until the ring has room for
+// them, so none is lost while the ring is full; they move into the ring
+// whenever serial_available, serial_read_timed or serial_wait_key_or_data
+// look at the line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace serial {
+
+// Speed (bits per second; one of the 19 speeds of the table, or 0 for one
+// the table lacks) and the data format as a line-control byte: 03h 8 data
+// bits no parity, 0Ah 7 data bits odd parity, 1Ah 7 data bits even parity.
+struct LineSetting {
+    std::uint16_t speed;
+    std::uint8_t line_control;
+};
+
+inline constexpr int ring_size = 1024;
+inline constexpr std::uint8_t format_none_8 = 0x03;
+inline constexpr std::uint8_t format_odd_7 = 0x0A;
+inline constexpr std::uint8_t format_even_7 = 0x1A;
+
+// Results of serial_open.
+inline constexpr int open_ok = 0;
+inline constexpr int open_was_open = 1;    // the open port was closed instead
+inline constexpr int open_unavailable = 2; // the device could not be had
+
+// True when the speed is one of the table's 19 speeds (135 is 134.5).
+bool speed_in_table(std::uint16_t speed);
+// The 8250 divisor latch value of a table speed, 0 for others; and back.
+std::uint16_t divisor_for_speed(std::uint16_t speed);
+std::uint16_t speed_for_divisor(std::uint16_t divisor);
+
+// Port 1 is COM1, any other value COM2. Format choice 1 odd parity 7 bits,
+// 2 even parity 7 bits, anything else 8 bits no parity.
+int serial_open(int port, int format_choice);
+int serial_close();
+// Programs the port when it is the open one; a port that is not open only
+// records the setting, which serial_open then applies. Either way the
+// setting becomes the current line setting.
+void serial_set_line(int port, LineSetting setting);
+// The port's setting as the device reports it (speed 0 when not in the
+// table). A port that cannot be read gives the current line setting.
+LineSetting serial_get_line(int port);
+// The setting last programmed; its speed is the dialer's configured speed.
+LineSetting& current_line();
+
+// 0 when every byte went out, 1 when the line took nothing for more than
+// 1000 ms (or no port is open, or it was lost): the rest is not sent.
+int serial_write(const void* bytes, int length);
+int serial_available();
+// The next unread byte; only while serial_available is above 0.
+int serial_get_byte();
+// Reads up to *count bytes; *count becomes the number read. 0 when all
+// came, -1 when the time (in 10 ms steps, at least one) ran out first or the
+// port was lost.
+int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms);
+void serial_flush();
+int serial_send_break();
+
+// Which port is open: 0 none, else 1 or 2.
+int serial_open_port();
+// True when the open port hung up or vanished.
+bool serial_line_lost();
+// Why the last serial_open could not have its port, one line of text.
+const std::string& serial_failure_text();
+// Waits until a key is waiting (bit 1), received bytes are in the ring
+// (bit 2) or the time-out passes (0; -1 waits for ever).
+int serial_wait_key_or_data(int timeout_ms);
+
+// Back to program start: port closed, ring empty, current line setting
+// 1200 bits per second with line control 0. For tests.
+void serial_reset();
+
+} // namespace serial

@@ -1,0 +1,159 @@
+#include "host/private/uucp_lock.hpp"
+#include "host/tty_port.hpp"
+#include "serial/pty_peer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string hdb_pid(int pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", pid);
+    return text;
+}
+
+// A port on a socat pseudo-terminal with lock files in a private folder.
+class TtyLocking : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.start("ttylock"));
+        lock_dir = testing_pty::make_temp_dir("ttylockdir");
+        host::set_uucp_lock_dir(lock_dir.c_str());
+        char real[4096];
+        ASSERT_TRUE(::realpath(peer.port_path.c_str(), real));
+        std::string name = std::string(real).substr(5); // "pts/N"
+        name.replace(name.find('/'), 1, "_");
+        lock_file = lock_dir + "/LCK.." + name;
+    }
+    void TearDown() override {
+        host::set_uucp_lock_dir("/var/lock");
+        std::system(("rm -rf '" + lock_dir + "'").c_str());
+    }
+    testing_pty::PtyPeer peer;
+    std::string lock_dir, lock_file;
+};
+
+// A process that has ended and been reaped: its PID names nobody.
+int dead_pid() {
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+TEST_F(TtyLocking, LockFileHoldsOurPidWhileOpenAndGoesOnClose) {
+    host::TtyPort port;
+    host::TtyOpenReport report;
+    ASSERT_EQ(host::tty_open(port, peer.port_path.c_str(), &report), 0)
+        << host::tty_failure_text(report);
+    EXPECT_EQ(read_file(lock_file), hdb_pid(::getpid()));
+    host::tty_close(port);
+    EXPECT_FALSE(testing_pty::path_exists(lock_file));
+}
+
+TEST_F(TtyLocking, LiveLockMakesThePortBusyAndNamesItsProcess) {
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::ofstream(lock_file) << hdb_pid(holder);
+    host::TtyPort port;
+    host::TtyOpenReport report;
+    EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), &report), -1);
+    EXPECT_EQ(report.failure, host::TtyFailure::busy);
+    EXPECT_EQ(report.busy_pid, holder);
+    EXPECT_NE(host::tty_failure_text(report).find("in use by process " + std::to_string(holder)),
+              std::string::npos);
+    EXPECT_EQ(read_file(lock_file), hdb_pid(holder)) << "someone else's lock is left alone";
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
+TEST_F(TtyLocking, StaleLockIsTakenOver) {
+    for (const std::string& stale :
+         {hdb_pid(dead_pid()), std::string("garbage\n"), std::string()}) {
+        std::ofstream(lock_file, std::ios::trunc) << stale;
+        host::TtyPort port;
+        host::TtyOpenReport report;
+        ASSERT_EQ(host::tty_open(port, peer.port_path.c_str(), &report), 0)
+            << "stale lock " << stale << ": " << host::tty_failure_text(report);
+        EXPECT_EQ(read_file(lock_file), hdb_pid(::getpid()));
+    }
+}
+
+TEST_F(TtyLocking, MissingLockFolderIsSkippedQuietly) {
+    host::set_uucp_lock_dir((lock_dir + "/absent").c_str());
+    host::TtyPort port;
+    EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), nullptr), 0);
+}
+
+TEST_F(TtyLocking, SecondOpenOfTheSameDeviceIsBusy) {
+    host::TtyPort first, second;
+    ASSERT_EQ(host::tty_open(first, peer.port_path.c_str(), nullptr), 0);
+    host::TtyOpenReport report;
+    EXPECT_EQ(host::tty_open(second, peer.port_path.c_str(), &report), -1);
+    EXPECT_EQ(report.failure, host::TtyFailure::busy);
+}
+
+TEST_F(TtyLocking, LockIsRemovedWhenTheProgramIsKilled) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        host::TtyPort port;
+        if (host::tty_open(port, peer.port_path.c_str(), nullptr) != 0)
+            ::_exit(2);
+        ::raise(SIGTERM);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child status " << status;
+    EXPECT_FALSE(testing_pty::path_exists(lock_file));
+}
+
+TEST(TtyOpen, ReasonsForUnavailablePorts) {
+    host::TtyPort port;
+    host::TtyOpenReport report;
+    EXPECT_EQ(host::tty_open(port, "/nonexistent/ttyS9", &report), -1);
+    EXPECT_EQ(report.failure, host::TtyFailure::missing);
+    EXPECT_EQ(host::tty_failure_text(report), "/nonexistent/ttyS9: no such device");
+
+    EXPECT_EQ(host::tty_open(port, "/dev/null", &report), -1);
+    EXPECT_EQ(report.failure, host::TtyFailure::not_a_terminal);
+
+    host::TtyOpenReport denied;
+    denied.path = "/dev/ttyS0";
+    denied.failure = host::TtyFailure::permission;
+    denied.group = "dialout";
+    EXPECT_EQ(host::tty_failure_text(denied),
+              "/dev/ttyS0: permission denied (the group dialout grants access)");
+}
+
+TEST(TtyOpen, ComPathsComeFromTheEnvironment) {
+    ::setenv("NORVDIAL_COM1", "/dev/ttyUSB0", 1);
+    ::unsetenv("NORVDIAL_COM2");
+    EXPECT_EQ(host::tty_com_path(1), "/dev/ttyUSB0");
+    EXPECT_EQ(host::tty_com_path(2), "/dev/ttyS1");
+    EXPECT_EQ(host::tty_com_path(7), "/dev/ttyS1");
+    ::unsetenv("NORVDIAL_COM1");
+    EXPECT_EQ(host::tty_com_path(1), "/dev/ttyS0");
+}

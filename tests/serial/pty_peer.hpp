@@ -1,0 +1,142 @@
+// A real serial line for tests: socat joins two pseudo-terminals, one for
+// the program under test ("port") and one for the test's peer ("peer").
+// Header-only so that the dialer and end-to-end tests use it too.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace testing_pty {
+
+inline std::string make_temp_dir(const char* tag) {
+    std::string templ = std::string("/tmp/") + tag + "-XXXXXX";
+    char* dir = ::mkdtemp(templ.data());
+    return dir ? std::string(dir) : std::string();
+}
+
+inline bool path_exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+struct PtyPeer {
+    std::string dir;
+    std::string port_path; // what the program opens (a link to /dev/pts/N)
+    std::string peer_path;
+    pid_t socat = -1;
+    int peer_fd = -1;
+
+    // Starts socat and opens the peer side raw. False if socat did not
+    // come up within a few seconds.
+    bool start(const char* tag = "ptypeer") {
+        dir = make_temp_dir(tag);
+        port_path = dir + "/port";
+        peer_path = dir + "/peer";
+        socat = ::fork();
+        if (socat == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            std::string a = "pty,raw,echo=0,link=" + port_path;
+            std::string b = "pty,raw,echo=0,link=" + peer_path;
+            ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && !(path_exists(port_path) && path_exists(peer_path)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!path_exists(peer_path))
+            return false;
+        peer_fd = ::open(peer_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (peer_fd < 0)
+            return false;
+        termios t{};
+        ::tcgetattr(peer_fd, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(peer_fd, TCSANOW, &t);
+        return true;
+    }
+
+    // Kills socat: the port's device vanishes.
+    void kill_socat() {
+        if (socat > 0) {
+            ::kill(socat, SIGTERM);
+            ::waitpid(socat, nullptr, 0);
+            socat = -1;
+        }
+    }
+
+    ~PtyPeer() {
+        if (peer_fd >= 0)
+            ::close(peer_fd);
+        kill_socat();
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    bool send(const std::string& bytes) {
+        std::size_t done = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+            ssize_t n = ::write(peer_fd, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else {
+                pollfd p{peer_fd, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+            }
+        }
+        return done == bytes.size();
+    }
+
+    // Collects what arrives until want bytes came or the line stays quiet
+    // for quiet_ms (after at most limit_ms in all).
+    std::string receive(std::size_t want = 1 << 20, int quiet_ms = 300, int limit_ms = 5000) {
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+        while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{peer_fd, POLLIN, 0};
+            if (::poll(&p, 1, quiet_ms) <= 0)
+                break;
+            char buffer[4096];
+            ssize_t n = ::read(peer_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    // Reads until the text has arrived (true) or limit_ms passed; everything
+    // read is appended to *seen.
+    bool receive_until(const std::string& text, std::string* seen, int limit_ms = 5000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+        while (seen->find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+            if (left <= 0)
+                return false;
+            pollfd p{peer_fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+                return false;
+            char buffer[4096];
+            ssize_t n = ::read(peer_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            seen->append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+};
+
+} // namespace testing_pty

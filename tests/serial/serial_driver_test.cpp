@@ -1,0 +1,202 @@
+#include "serial/line_probe.hpp"
+#include "serial/serial_fixture.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace serial;
+
+namespace {
+
+double cpu_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST_F(SerialLine, BytesTravelBothWays) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    EXPECT_EQ(serial_open_port(), 1);
+    ASSERT_EQ(serial_write("+++ATZ\r", 7), 0);
+    EXPECT_EQ(peer.receive(7), "+++ATZ\r");
+
+    ASSERT_TRUE(peer.send("\r\nOK\r\n"));
+    EXPECT_EQ(read_bytes(6), "\r\nOK\r\n");
+    EXPECT_EQ(serial_available(), 0);
+}
+
+TEST_F(SerialLine, AllByteValuesPassUnchanged) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<char>(i));
+    ASSERT_EQ(serial_write(all.data(), 256), 0);
+    EXPECT_EQ(peer.receive(256), all);
+    ASSERT_TRUE(peer.send(all));
+    EXPECT_EQ(read_bytes(256), all);
+}
+
+TEST_F(SerialLine, TimedReadStopsWhenTheTimeRunsOut) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    ASSERT_TRUE(peer.send("abc"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    unsigned char buffer[8] = {};
+    int count = 5;
+    EXPECT_EQ(serial_read_timed(&count, buffer, 50), -1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
+
+    ASSERT_TRUE(peer.send("xyz"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    count = 3;
+    EXPECT_EQ(serial_read_timed(&count, buffer, 0), 0);
+    EXPECT_EQ(count, 3);
+
+    count = 1;
+    EXPECT_EQ(serial_read_timed(&count, buffer, 0), -1) << "a silent line with no time-out";
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(SerialLine, TimedReadTakesBytesArrivingWhileItWaits) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.send("late");
+    });
+    EXPECT_EQ(read_bytes(4, 3000), "late");
+    late.join();
+}
+
+TEST_F(SerialLine, FullRingLosesNothing) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    std::string sent;
+    for (int i = 0; i < 3000; ++i)
+        sent.push_back(static_cast<char>('A' + i % 26 + (i / 26 % 2) * 32));
+    ASSERT_TRUE(peer.send(sent));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    EXPECT_EQ(serial_available(), ring_size) << "the ring fills up to its size";
+    EXPECT_EQ(serial_available(), ring_size);
+    // Draining it in pieces wraps both positions round the ring.
+    std::string got = read_bytes(1000);
+    got += read_bytes(1500);
+    got += read_bytes(500);
+    EXPECT_EQ(got, sent);
+}
+
+TEST_F(SerialLine, FlushDropsWhatHasArrived) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    ASSERT_TRUE(peer.send("stale modem chatter"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    serial_flush();
+    EXPECT_EQ(serial_available(), 0);
+    ASSERT_TRUE(peer.send("fresh"));
+    EXPECT_EQ(read_bytes(5), "fresh");
+}
+
+TEST_F(SerialLine, OpeningWhileOpenClosesThePort) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    EXPECT_EQ(serial_open(1, 0), open_was_open);
+    EXPECT_EQ(serial_open_port(), 0);
+    EXPECT_EQ(serial_write("x", 1), 1) << "nothing is open";
+    EXPECT_EQ(serial_open(1, 0), open_ok);
+}
+
+TEST_F(SerialLine, ClosingWhenClosedDoesNothing) {
+    EXPECT_EQ(serial_close(), 0);
+    EXPECT_EQ(serial_close(), 0);
+}
+
+TEST_F(SerialLine, ReceiveRingSurvivesCloseAndOpen) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    ASSERT_TRUE(peer.send("kept"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(serial_available(), 4);
+    serial_close();
+    EXPECT_EQ(serial_available(), 4);
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    EXPECT_EQ(read_bytes(4), "kept");
+}
+
+TEST_F(SerialLine, MissingPortIsUnavailableWithItsReason) {
+    EXPECT_EQ(serial_open(2, 0), open_unavailable);
+    EXPECT_EQ(serial_open_port(), 0);
+    EXPECT_NE(serial_failure_text().find("no such device"), std::string::npos)
+        << serial_failure_text();
+}
+
+TEST_F(SerialLine, PortHeldByAnotherProgramIsBusy) {
+    // util-linux flock holds the device as other terminal programs do.
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::execlp("flock", "flock", "--nonblock", "--no-fork", peer.port_path.c_str(), "sleep", "10",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(serial_open(1, 0), open_unavailable);
+    EXPECT_NE(serial_failure_text().find("in use"), std::string::npos) << serial_failure_text();
+    ::kill(holder, SIGTERM);
+    ::waitpid(holder, nullptr, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(serial_open(1, 0), open_ok);
+}
+
+TEST_F(SerialLine, OpenPortKeepsOtherProgramsOut) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    std::string command = "flock --nonblock " + peer.port_path + " true";
+    EXPECT_NE(std::system(command.c_str()), 0) << "flock got the port while it was open";
+    serial_close();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(SerialLine, VanishedPortFailsAtOnceWithoutSpinning) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    peer.kill_socat();
+
+    double cpu_before = cpu_seconds();
+    auto start = std::chrono::steady_clock::now();
+    unsigned char buffer[4];
+    int count = 4;
+    EXPECT_EQ(serial_read_timed(&count, buffer, 30000), -1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(serial_write("ATZ\r", 4), 1);
+    EXPECT_TRUE(serial_line_lost());
+    EXPECT_EQ(serial_wait_key_or_data(200), 0) << "a lost line no longer wakes the waiter";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "a 30 s read on a vanished port must not run its course";
+    EXPECT_LT(cpu_seconds() - cpu_before, 0.5);
+    EXPECT_EQ(serial_close(), 0);
+    EXPECT_EQ(serial_open(1, 0), open_unavailable);
+}
+
+TEST_F(SerialLine, WriteGivesUpWhenTheLineTakesNothing) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    // The peer never reads: socat stalls and the pseudo-terminal fills up.
+    std::string lots(4 << 20, 'x');
+    EXPECT_EQ(serial_write(lots.data(), static_cast<int>(lots.size())), 1);
+}
+
+TEST_F(SerialLine, BreakHoldsTheLineForItsDuration) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    serial_set_line(1, LineSetting{300, format_none_8});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(serial_send_break(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(410));
+    ASSERT_EQ(serial_write("after", 5), 0);
+    EXPECT_EQ(peer.receive(5), "after");
+}
+
+TEST_F(SerialLine, BreakWithoutATableSpeedDoesNotDivideByZero) {
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    current_line().speed = 0;
+    EXPECT_EQ(serial_send_break(), 0);
+}

@@ -1,0 +1,33 @@
+// A driver test with COM1 on a socat pseudo-terminal and a peer on the
+// other end.
+#pragma once
+
+#include "serial/pty_peer.hpp"
+#include "serial/serial_port.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+class SerialLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.start("serial")) << "socat did not start";
+        ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
+        ::setenv("NORVDIAL_COM2", (peer.dir + "/no-such-port").c_str(), 1);
+        serial::serial_reset();
+    }
+    void TearDown() override { serial::serial_reset(); }
+
+    // Reads exactly n bytes through the driver, or fewer on time-out.
+    std::string read_bytes(int n, int timeout_ms = 2000) {
+        std::string buffer(static_cast<std::size_t>(n), '\0');
+        int count = n;
+        serial::serial_read_timed(&count, reinterpret_cast<unsigned char*>(buffer.data()),
+                                  timeout_ms);
+        buffer.resize(static_cast<std::size_t>(count));
+        return buffer;
+    }
+
+    testing_pty::PtyPeer peer;
+};
