@@ -1,0 +1,143 @@
+// CPU used while the dialer waits: serial_read_timed on a silent line, and
+// the norvdial program sitting in its command menu. Both must sleep in the
+// kernel, not poll: the figure reported is the share of one core used.
+#include "../tests/serial/pty_peer.hpp"
+#include "serial/serial_port.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+double own_cpu_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of another process, from /proc/PID/stat.
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close_paren = text.rfind(')');
+    if (close_paren == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close_paren + 2));
+    std::string field;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoul(field);
+        if (i == 15) {
+            stime = std::stoul(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+constexpr int idle_seconds = 10;
+
+void BM_ReadTimedOnSilentLine(benchmark::State& state) {
+    testing_pty::PtyPeer peer;
+    if (!peer.start("benchidle")) {
+        state.SkipWithError("socat did not start");
+        return;
+    }
+    ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
+    serial::serial_reset();
+    if (serial::serial_open(1, 0) != serial::open_ok) {
+        state.SkipWithError("port did not open");
+        return;
+    }
+    for (auto _ : state) {
+        double cpu_before = own_cpu_seconds();
+        auto start = std::chrono::steady_clock::now();
+        unsigned char byte;
+        int count = 1;
+        serial::serial_read_timed(&count, &byte, idle_seconds * 1000);
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double cpu = own_cpu_seconds() - cpu_before;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+        state.counters["cpu_ms"] = cpu * 1000.0;
+    }
+    serial::serial_reset();
+}
+BENCHMARK(BM_ReadTimedOnSilentLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// norvdial on a pseudo-terminal of its own, COM1 on a silent socat line,
+// left alone in its command menu.
+void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
+    // The build tree: bench/ and src/apps/ sit side by side.
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return;
+    std::string program = std::string(self);
+    program = program.substr(0, program.rfind('/')) + "/../src/apps/norvdial";
+    if (::access(program.c_str(), X_OK) != 0) {
+        state.SkipWithError("norvdial is not built");
+        return;
+    }
+    testing_pty::PtyPeer peer;
+    if (!peer.start("benchdial")) {
+        state.SkipWithError("socat did not start");
+        return;
+    }
+    std::string dir = peer.dir;
+    for (auto _ : state) {
+        int master = -1;
+        winsize size{25, 80, 0, 0};
+        pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+        if (child == 0) {
+            ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
+            ::setenv("TERM", "xterm", 1);
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(126);
+            ::execl(program.c_str(), "norvdial", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Let it draw its screen, answer the terminal's output meanwhile.
+        auto drain = [&](int ms) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            char buffer[4096];
+            while (std::chrono::steady_clock::now() < until) {
+                pollfd p{master, POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0 && ::read(master, buffer, sizeof buffer) <= 0)
+                    break;
+            }
+        };
+        drain(1500);
+        double cpu_before = process_cpu_seconds(child);
+        auto start = std::chrono::steady_clock::now();
+        drain(idle_seconds * 1000);
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double cpu = process_cpu_seconds(child) - cpu_before;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+        state.counters["cpu_ms"] = cpu * 1000.0;
+        if (::write(master, "\x1b", 1) != 1) // Esc leaves the command menu
+            break;
+        drain(1000);
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+        ::close(master);
+    }
+}
+BENCHMARK(BM_NorvdialIdleInCommandMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
