@@ -310,13 +310,6 @@ const char* status_text(UnpackStatus status) {
     }
 }
 
-// A decoder that stops the reader leaves it inside the member's data: the
-// walk cannot go on reliably after it.
-bool reader_lost(UnpackStatus status) {
-    return status == UnpackStatus::out_of_memory || status == UnpackStatus::tree_too_large ||
-           status == UnpackStatus::bad_crunch_width;
-}
-
 int list(const std::string& library, const std::vector<std::string>& args) {
     ReadOptions options;
     if (!parse_read_options(args, false, &options))
@@ -340,18 +333,12 @@ int test(const std::string& library, const std::vector<std::string>& args) {
     if (!parse_read_options(args, false, &options))
         return fail("bad arguments to test");
     bool troubled;
-    bool lost = false;
     int rc = walk(library, &troubled, [&](ByteReader& reader, const MemberHeader& h, int method) {
-        if (lost)
-            return false;
         DiscardSink sink;
         UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
         bool sound = r.status == UnpackStatus::ok;
         if (!sound)
             std::printf("%s: %s\n", h.name, status_text(r.status));
-        lost = reader_lost(r.status);
-        if (lost)
-            reader.skip(UINT32_MAX);
         return sound;
     });
     if (rc != exit_ok)
@@ -387,10 +374,7 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
         return fail("no such folder " + options.dir);
     bool troubled;
     bool io_failed = false;
-    bool lost = false;
     int rc = walk(library, &troubled, [&](ByteReader& reader, const MemberHeader& h, int method) {
-        if (lost)
-            return false;
         if (!wanted(h, options.patterns)) {
             reader.skip(h.packed_size);
             return true;
@@ -420,9 +404,6 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
             std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
             return false;
         }
-        lost = reader_lost(r.status);
-        if (lost)
-            reader.skip(UINT32_MAX);
         if (r.status != UnpackStatus::ok) {
             std::printf("%s: %s\n", h.name, status_text(r.status));
             return false;

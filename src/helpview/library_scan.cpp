@@ -4,6 +4,7 @@ namespace helpview {
 
 void begin_library(LibraryScan& scan) {
     scan.header_seen = false;
+    scan.no_marker = false;
     ByteReader& in = *scan.reader;
     int c = in.get();
     if (c == member_marker) {
@@ -15,6 +16,8 @@ void begin_library(LibraryScan& scan) {
         c = in.get();
     if (c == member_marker)
         in.unget();
+    else
+        scan.no_marker = true;
 }
 
 namespace {
@@ -52,7 +55,16 @@ bool read_exactly(ByteReader& in, unsigned char* bytes, std::size_t size) {
 
 int read_member_header(LibraryScan& scan, MemberHeader* header, ScanNotes* notes) {
     *notes = ScanNotes{};
-    if (scan.reader == nullptr || scan.reader->ended)
+    if (scan.reader == nullptr)
+        return 0;
+    if (scan.no_marker) {
+        // Nothing but preamble: there is no member to find.
+        scan.no_marker = false;
+        notes->bad_entry = true;
+        notes->not_help_file = true;
+        return 0;
+    }
+    if (scan.reader->ended)
         return 0;
     ByteReader& in = *scan.reader;
     if (in.get() != member_marker) {

@@ -15,6 +15,7 @@ struct LibraryScan {
     bool standard_headers = false; // 27-byte headers (else 87)
     bool header_seen = false;      // a member header was read from this library
     std::int8_t member_method = 0; // method byte of the last header
+    bool no_marker = false;        // the whole file was passed over as preamble
 };
 
 // What one read_member_header call ran into, in the order to report it.

@@ -106,8 +106,12 @@ std::string squeeze_encode(const std::string& runs) {
 
     std::string out;
     if (tree.nodes.empty()) {
-        // Only the end of data: an empty tree stands for it.
-        put_word(out, 0);
+        // Only the end of data. An empty tree would stand for it, but other
+        // readers want a node: one whose both children end the data.
+        put_word(out, 1);
+        put_word(out, -257);
+        put_word(out, -257);
+        out += '\0';
         return out;
     }
     // The reader starts at node 0: number the nodes root first.

@@ -30,8 +30,8 @@ struct UnpackResult {
 
 // Reads the member's packed_size stored bytes from the library (XORed with
 // key when it is not empty, the key starting afresh) and writes the unpacked
-// data to out. The library is left after the member's data, except after
-// out_of_memory, tree_too_large and bad_crunch_width.
+// data to out. Whatever the outcome, the library is left after the member's
+// data.
 UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeader& header,
                            int method, const char* key);
 

@@ -18,18 +18,15 @@ void unpack_runs(Unpacker& u) {
         u.expand_runs(static_cast<unsigned char>(c));
 }
 
-bool stops_the_reader(UnpackStatus status) {
-    return status == UnpackStatus::out_of_memory || status == UnpackStatus::tree_too_large ||
-           status == UnpackStatus::bad_crunch_width;
-}
-
 } // namespace
 
 UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeader& header,
                            int method, const char* key) {
     std::unique_ptr<Unpacker> u(new (std::nothrow) Unpacker);
-    if (!u)
+    if (!u) {
+        library.skip(header.packed_size);
         return {UnpackStatus::out_of_memory, 0, 0, 0};
+    }
     u->library = &library;
     u->remaining = header.packed_size;
     u->key_length = key != nullptr ? std::strlen(key) : 0;
@@ -61,8 +58,6 @@ UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeade
         result.status = UnpackStatus::refused;
         break;
     }
-    if (stops_the_reader(result.status))
-        return result;
     u->flush();
     // A decoder that met its end before the last stored byte leaves the rest
     // unread; pass over it so the next header is found where it is.

@@ -1,0 +1,114 @@
+// The helplib tool as a user runs it: building with and without a preamble,
+// listing, testing, extracting by pattern, and refusing what is unsafe.
+#include "helpview/pack_member.hpp"
+#include "tool_fixture.hpp"
+#include "unpack_fixture.hpp"
+
+namespace {
+
+using namespace helpview_test;
+
+struct HelplibTool : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        if (!fs::exists(helplib_path()))
+            GTEST_SKIP() << "helplib is not built";
+        write_file(dir / "mainlabl", "Main menu\nChoose an item.\n");
+        write_file(dir / "setupe", "Setup\nEnvelope margins.\n");
+        write_file(dir / "notes.text", prose(2000, 9));
+    }
+    ToolRun helplib(const std::string& args, bool with_errors = false) {
+        return run_in(dir, helplib_path() + " " + args, with_errors);
+    }
+};
+
+TEST_F(HelplibTool, PreambleLibraryUsesExtendedHeadersAndKeepsItsPreamble) {
+    write_file(dir / "preamble", "Help library\r\n");
+    ASSERT_EQ(helplib("build LIB.HLP --preamble preamble mainlabl setupe").status, 0);
+    std::string image = read_file(dir / "LIB.HLP");
+    ASSERT_EQ(image.substr(0, 14), "Help library\r\n");
+    EXPECT_EQ(image[14], '\x1A');
+    // two members of 2 + 87 header bytes and their data, then the end mark
+    PackedMember a = pack_member("Main menu\nChoose an item.\n", PackChoice::best);
+    PackedMember b = pack_member("Setup\nEnvelope margins.\n", PackChoice::best);
+    EXPECT_EQ(image.size(), 14 + 2 * (2 + 87) + a.data.size() + b.data.size() + 2);
+    ToolRun list = helplib("list LIB.HLP");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.output.find("MAINLABL"), std::string::npos);
+    EXPECT_NE(list.output.find("SETUPE"), std::string::npos);
+    EXPECT_EQ(helplib("test LIB.HLP").status, 0);
+}
+
+TEST_F(HelplibTool, MemberNamesAreUpperCaseDosNames) {
+    ASSERT_EQ(helplib("build lib.arc notes.text mainlabl").status, 0);
+    ToolRun list = helplib("list lib.arc");
+    EXPECT_NE(list.output.find("NOTES.TEX"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("MAINLABL"), std::string::npos);
+}
+
+TEST_F(HelplibTool, ExtractWritesTheMatchingMembers) {
+    ASSERT_EQ(helplib("build lib.arc mainlabl setupe notes.text").status, 0);
+    fs::create_directory(dir / "out");
+    ASSERT_EQ(helplib("extract lib.arc main* set??? -d out").status, 0);
+    EXPECT_EQ(read_file(dir / "out" / "MAINLABL"), read_file(dir / "mainlabl"));
+    EXPECT_EQ(read_file(dir / "out" / "SETUPE"), read_file(dir / "setupe"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "NOTES.TEX"));
+    ASSERT_EQ(helplib("extract lib.arc -d out").status, 0);
+    EXPECT_EQ(read_file(dir / "out" / "NOTES.TEX"), read_file(dir / "notes.text"));
+}
+
+TEST_F(HelplibTool, ExtractRefusesNamesThatLeaveTheFolder) {
+    MemorySink lib;
+    for (const char* name : {"../EVIL", "..", "A/B", "GOOD"}) {
+        PackedMember m{method_stored, "x"};
+        write_member(lib, header_for(name, "x", 1), m, false);
+    }
+    write_library_end(lib);
+    write_file(dir / "bad.arc", lib.bytes);
+    fs::create_directory(dir / "out");
+    ToolRun run = helplib("extract bad.arc -d out", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("../EVIL"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "EVIL"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "GOOD"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+}
+
+TEST_F(HelplibTool, TestNamesEachDamagedMember) {
+    ASSERT_EQ(helplib("build lib.arc --method store mainlabl setupe").status, 0);
+    std::string image = read_file(dir / "lib.arc");
+    image[2 + 27 + 3] ^= 1; // inside MAINLABL's data
+    write_file(dir / "lib.arc", image);
+    ToolRun run = helplib("test lib.arc");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("MAINLABL"), std::string::npos);
+    EXPECT_EQ(run.output.find("SETUPE"), std::string::npos);
+}
+
+TEST_F(HelplibTool, UsageAndFileErrorsExitWithTwo) {
+    const char* cases[] = {
+        "",
+        "frobnicate lib.arc",
+        "build lib.arc",
+        "build lib.arc --method zip mainlabl",
+        "build lib.arc missing-file",
+        "build lib.arc --preamble missing mainlabl",
+        "list missing.arc",
+        "extract missing.arc",
+        "build lib.arc mainlabl MAINLABL", // the same member name twice
+    };
+    write_file(dir / "MAINLABL", "other");
+    for (const char* args : cases) {
+        ToolRun run = helplib(args, true);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_FALSE(run.output.empty()) << args;
+    }
+    EXPECT_FALSE(fs::exists(dir / "lib.arc"));
+}
+
+TEST_F(HelplibTool, PreambleWithAMarkerIsRefused) {
+    write_file(dir / "preamble", "text\x1Amore");
+    EXPECT_EQ(helplib("build lib.hlp --preamble preamble mainlabl").status, 2);
+}
+
+} // namespace
