@@ -1,30 +1,251 @@
-// Placeholder until the merge data file lands: manual entry only.
+// The merge data file: opening it and counting its lines, reading one record
+// at a time, and stepping back by scanning for the previous line end. Only
+// offsets are kept; the file itself is never loaded.
 #include "label/merge_file.hpp"
+
+#include "host/terminal.hpp"
+#include "label/private/merge_state.hpp"
+#include "screen/primitives.hpp"
+#include "screen/toolkit_state.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 
 namespace label {
 
+namespace {
+MergeFile the_file;
+
+// Bytes looked at per step when scanning backwards for a line end.
+constexpr long back_chunk = 8192;
+
+bool name_byte(unsigned char c) {
+    return c >= 0x21 && c <= 0x7F;
+}
+
+// Raw offset of the last LF at an offset of at most limit, or -1.
+long last_line_feed_at_or_before(host::DosFile& f, long limit) {
+    // Bytes as they are: a CR LF pair ends in the same LF either way.
+    host::Translation saved = f.translation;
+    f.translation = host::Translation::raw;
+    long found = -1;
+    long high = limit;
+    while (high >= 0 && found < 0) {
+        long low = high - back_chunk + 1;
+        if (low < 0)
+            low = 0;
+        if (!f.seek(low))
+            break;
+        for (long at = low; at <= high; ++at) {
+            int c = f.get();
+            if (c < 0)
+                break;
+            if (c == '\n')
+                found = at;
+        }
+        high = low - 1;
+    }
+    f.translation = saved;
+    return found;
+}
+} // namespace
+
+MergeFile& merge_file() {
+    return the_file;
+}
+
+void reset_merge_file() {
+    the_file.stream.close();
+    the_file.line_ends = 0;
+    the_file.last_line_offset = 0;
+    the_file.current = 0;
+    the_file.record[0] = '\0';
+    the_file.split[0] = '\0';
+    the_file.field_count = 0;
+    the_file.flow_row = 0;
+    the_file.flow_col = 0;
+}
+
 bool data_file_open() {
-    return false;
+    return the_file.stream.is_open();
 }
+
 const char* data_file_name() {
-    return "";
+    return settings().data_file;
 }
+
 int field_count() {
-    return 0;
+    return the_file.field_count;
 }
-const char* field_text(int) {
-    return "";
+
+const char* field_text(int n) {
+    if (n < 1 || n > the_file.field_count)
+        return "";
+    return the_file.fields[n - 1];
 }
-void flow_text(const char*) {}
-void open_merge_file(const char*) {}
-void close_merge_file() {}
-void ask_data_file() {}
-void read_record() {}
-void step_back() {}
-void previous_record() {}
-void reshow_record() {}
-void handle_record_key(int) {}
-void view_records() {}
-void move_to_record() {}
+
+void set_data_file_name(const char* name) {
+    set_text(settings().data_file, name);
+}
+
+long data_line_ends() {
+    return the_file.line_ends;
+}
+
+long current_record() {
+    return the_file.current;
+}
+
+long parse_long(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value < 100000000000L) // far beyond any line count; no overflow
+            value = value * 10 + (*p - '0');
+        ++p;
+    }
+    return negative ? -value : value;
+}
+
+void rewind_merge_file() {
+    the_file.stream.seek(0);
+    the_file.current = 0;
+}
+
+void seek_last_line() {
+    the_file.stream.seek(the_file.last_line_offset);
+    the_file.current = the_file.line_ends;
+}
+
+void close_merge_file() {
+    the_file.stream.close();
+}
+
+void open_merge_file(const char* name) {
+    MergeFile& m = the_file;
+    char copy[name_capacity + 1];
+    set_text(copy, name);
+    m.line_ends = 0;
+    m.last_line_offset = 0;
+    m.current = 0;
+    screen::trim_right(copy);
+    for (char* p = copy; *p; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+
+    m.stream.close();
+    int n = 0;
+    while (copy[n] && name_byte(static_cast<unsigned char>(copy[n])))
+        ++n;
+    copy[n] = '\0';
+    char* stored = settings().data_file;
+    set_text(settings().data_file, copy);
+    if (!stored[0])
+        return;
+
+    m.stream = host::dos_open(stored, host::OpenMode::read, host::Translation::text);
+    if (!m.stream.is_open()) {
+        screen::put_text(15, 10, screen::reverse_attr(), "Cannot Open Data File");
+        screen::put_text(17, 10, screen::reverse_attr(), stored);
+        return;
+    }
+
+    flow_text(stored);
+    flow_text(" - Locating End Of Data.");
+    host::DosFile& f = m.stream;
+    for (int c = f.get(); c >= 0; c = f.get()) {
+        if (c != '\n')
+            continue;
+        m.last_line_offset = f.tell();
+        ++m.line_ends;
+        flow_text(".");
+        if ((m.line_ends & 1023) == 0)
+            host::present_lazy(); // let the dots be seen on a long count
+    }
+    rewind_merge_file();
+    read_record();
+}
+
+void read_record() {
+    MergeFile& m = the_file;
+    clear_data_window();
+    m.field_count = 0;
+    if (!m.stream.is_open())
+        return;
+    if (m.current > m.line_ends)
+        seek_last_line();
+
+    host::DosFile& f = m.stream;
+    int length = 0;
+    int c = f.get();
+    while (c >= 0 && c != '\n') {
+        m.record[length++] = static_cast<char>(c);
+        if (length == record_capacity)
+            break;
+        c = f.get();
+    }
+    if (length == record_capacity) {
+        // A line of exactly the record size keeps its own line end; a longer
+        // one goes on as the next record.
+        long here = f.tell();
+        int next = f.get();
+        if (next >= 0 && next != '\n')
+            f.seek(here);
+    }
+    m.record[length] = '\0';
+    ++m.current;
+
+    m.flow_row = data_top;
+    m.flow_col = data_left;
+    char header[40];
+    std::snprintf(header, sizeof header, " Record: %ld  ", m.current);
+    flow_text(header);
+    split_record();
+}
+
+void step_back() {
+    MergeFile& m = the_file;
+    if (m.current < 2) {
+        rewind_merge_file();
+        return;
+    }
+    if (m.current > m.line_ends) {
+        seek_last_line();
+        return;
+    }
+    long position = m.stream.tell();
+    if (position <= 0) {
+        rewind_merge_file();
+        return;
+    }
+    // The byte just before the position is the line end of the line last
+    // read (when it had one); the line starts after the line end before it.
+    long before = last_line_feed_at_or_before(m.stream, position - 2);
+    m.stream.seek(before + 1);
+    --m.current;
+}
+
+void previous_record() {
+    if (data_file_open()) {
+        step_back();
+        if (the_file.current > 0)
+            step_back();
+    }
+    read_record();
+}
+
+void reshow_record() {
+    if (the_file.current < 2) {
+        previous_record();
+        return;
+    }
+    previous_record();
+    read_record();
+}
 
 } // namespace label

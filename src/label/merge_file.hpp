@@ -14,6 +14,11 @@ const char* data_file_name();
 // Field table of the last record read: count and 1-based access.
 int field_count();
 const char* field_text(int n);
+// Replaces the stored name without touching the open file (options file).
+void set_data_file_name(const char* name);
+// Line ends counted in the data file, and the number of the record in hand.
+long data_line_ends();
+long current_record();
 
 void flow_text(const char* text);
 void open_merge_file(const char* name);

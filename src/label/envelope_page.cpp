@@ -1,0 +1,130 @@
+// Envelopes: the 'From' and 'To' addresses expanded from the envelope block,
+// each closed up and placed by its own top and left margins.
+#include "label/address_block.hpp"
+#include "label/merge_file.hpp"
+#include "label/printing.hpp"
+#include "label/private/merge_state.hpp"
+#include "label/private/print_state.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace label {
+
+namespace {
+constexpr int envelope_text = 78;
+
+struct AddressLines {
+    char prefix[address_lines][envelope_text + 1];
+    char data[address_lines][envelope_text + 1];
+};
+
+// Drops the lines whose data is empty, prefix and all, moving the lines below
+// up; a line of blanks stays.
+void close_up(AddressLines& a) {
+    int kept = 0;
+    for (int i = 0; i < address_lines; ++i) {
+        if (!a.data[i][0])
+            continue;
+        if (kept != i) {
+            std::memcpy(a.prefix[kept], a.prefix[i], sizeof a.prefix[i]);
+            std::memcpy(a.data[kept], a.data[i], sizeof a.data[i]);
+        }
+        ++kept;
+    }
+    for (int i = kept; i < address_lines; ++i)
+        a.prefix[i][0] = a.data[i][0] = '\0';
+    // "+" keeps an empty line in its place.
+    for (int i = 0; i < address_lines; ++i)
+        if (std::strcmp(a.data[i], "+") == 0)
+            std::strcpy(a.data[i], " ");
+}
+
+// Writes line n of an address placed at top; returns the data's length.
+int print_address_line(const AddressLines& a, int top, int n) {
+    if (n < top || n >= top + address_lines)
+        return 0;
+    print_text(a.prefix[n - top]);
+    print_text(a.data[n - top]);
+    return static_cast<int>(std::strlen(a.data[n - top]));
+}
+
+// Up to K envelopes of the record in hand; false when one was not printed.
+bool print_copies() {
+    for (int c = 0; c < print_state().envelopes.copies; ++c)
+        if (print_envelope() == 0)
+            return false;
+    return true;
+}
+} // namespace
+
+int print_envelope() {
+    const EnvelopeNumbers& n = print_state().envelopes;
+    AddressLines from{}, to{};
+    bool any_to = false;
+    for (int i = 0; i < address_lines; ++i) {
+        EnvelopeLine& line = settings().envelope_block[i];
+        expand_line(from.prefix[i], line.from_prefix, envelope_text);
+        expand_line(from.data[i], line.from_data, envelope_text);
+        expand_line(to.prefix[i], line.to_prefix, envelope_text);
+        expand_line(to.data[i], line.to_data, envelope_text);
+        if (to.data[i][0])
+            any_to = true;
+    }
+    if (!any_to)
+        return 0;
+    close_up(from);
+    close_up(to);
+    if (n.pause && !wait_for_paper("Press Any Key When Envelope Is Ready (Escape To Quit) "))
+        return 0;
+
+    int first = std::min(n.from_top, n.to_top);
+    int margin = std::min(n.from_left, n.to_left);
+    int end = std::max(n.from_top, n.to_top) + address_lines;
+    bool from_first = n.from_left < n.to_left;
+    const AddressLines& left = from_first ? from : to;
+    const AddressLines& right = from_first ? to : from;
+    int left_top = from_first ? n.from_top : n.to_top;
+    int right_top = from_first ? n.to_top : n.from_top;
+    int right_col = from_first ? n.to_left : n.from_left;
+
+    print_line_ends(first);
+    for (int line = first; line < end; ++line) {
+        print_blanks(margin);
+        int col = margin + print_address_line(left, left_top, line);
+        if (col < right_col)
+            print_blanks(right_col - col);
+        print_address_line(right, right_top, line);
+        print_line_ends(1);
+    }
+    if (n.height > 0)
+        print_line_ends(n.height - end);
+    else
+        print_form_feed();
+    return 1;
+}
+
+void print_one_envelope() {
+    if (open_envelope_printer() != 0)
+        return;
+    print_copies();
+    close_printer(Mode::envelope);
+}
+
+void print_envelope_run() {
+    if (open_envelope_printer() != 0)
+        return;
+    long begin, end;
+    if (!data_file_open()) {
+        print_copies();
+    } else if (ask_record_range(begin, end)) {
+        bool going = true;
+        while (merge_file().current <= end && going && printer_ok()) {
+            going = print_copies();
+            advance_record();
+        }
+    }
+    close_printer(Mode::envelope);
+}
+
+} // namespace label

@@ -1,0 +1,86 @@
+// Expanding an address line or printer string: field references <n> replaced
+// by the fields of the record in hand, caret and backslash escapes turned
+// into the bytes they stand for.
+#include "label/address_block.hpp"
+#include "label/merge_file.hpp"
+#include "screen/primitives.hpp"
+
+#include <cstring>
+
+namespace label {
+
+namespace {
+int hex_digit(unsigned char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Reads the number of a field reference and skips past its closing '>'.
+long field_number(const unsigned char*& s) {
+    while (*s == ' ')
+        ++s;
+    bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    long value = 0;
+    while (*s >= '0' && *s <= '9') {
+        if (value < 100000)
+            value = value * 10 + (*s - '0');
+        ++s;
+    }
+    while (*s && *s != '>')
+        ++s;
+    if (*s == '>')
+        ++s;
+    return negative ? -value : value;
+}
+} // namespace
+
+int expand_line(char* out, char* source, int limit) {
+    screen::trim_right(source);
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
+    int n = 0;
+    while (n < limit && *s) {
+        unsigned char c = *s;
+        if (c == '<') {
+            ++s;
+            long field = field_number(s);
+            if (field >= 1 && field <= field_count())
+                for (const char* f = field_text(static_cast<int>(field)); *f && n < limit; ++f)
+                    out[n++] = *f;
+        } else if (c == '^') {
+            if (!s[1])
+                break;
+            out[n++] = static_cast<char>(s[1] & 0x1F);
+            s += 2;
+        } else if (c == '\\') {
+            if (!s[1])
+                break;
+            unsigned value = 0;
+            if (s[1] >= '0' && s[1] <= '9') {
+                for (++s; *s >= '0' && *s <= '9' && value < 256; ++s)
+                    value = value * 10 + (*s - '0');
+                out[n++] = static_cast<char>(value & 0xFF);
+            } else if ((s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0) {
+                for (s += 2; hex_digit(*s) >= 0 && value < 256; ++s)
+                    value = value * 16 + static_cast<unsigned>(hex_digit(*s));
+                out[n++] = static_cast<char>(value & 0xFF);
+            } else {
+                out[n++] = static_cast<char>(s[1]);
+                s += 2;
+            }
+        } else {
+            out[n++] = static_cast<char>(c);
+            ++s;
+        }
+    }
+    out[n] = '\0';
+    return n;
+}
+
+} // namespace label

@@ -1,0 +1,154 @@
+// Pages of labels: a top margin, rows of labels several across filled from
+// the label block one record after another, each label closed up, and the
+// page end by line count or form feed.
+#include "label/address_block.hpp"
+#include "label/merge_file.hpp"
+#include "label/printing.hpp"
+#include "label/private/merge_state.hpp"
+#include "label/private/print_state.hpp"
+#include "screen/primitives.hpp"
+#include "screen/toolkit_state.hpp"
+
+#include <cstring>
+
+namespace label {
+
+namespace {
+constexpr int max_across = 6;
+constexpr int label_text = 40;
+
+using LabelText = char[address_lines][label_text + 1];
+
+// Removes the empty lines of a label, moving the lines below them up.
+void close_up(LabelText& label) {
+    int kept = 0;
+    for (int i = 0; i < address_lines; ++i) {
+        screen::trim_right(label[i]);
+        if (label[i][0] && kept != i)
+            std::memcpy(label[kept], label[i], sizeof label[i]);
+        if (label[i][0])
+            ++kept;
+    }
+    for (int i = kept; i < address_lines; ++i)
+        label[i][0] = '\0';
+}
+
+void fill_label(LabelText& label) {
+    for (int i = 0; i < address_lines; ++i) {
+        char* data = settings().label_block[i].data;
+        if (data_file_open())
+            expand_line(label[i], data, 37);
+        else
+            set_text(label[i], data);
+    }
+}
+
+void print_label_line(LabelText* row, int across, int d) {
+    const LabelNumbers& n = print_state().labels;
+    char prefix[address_capacity + 1];
+    expand_line(prefix, settings().label_block[d].prefix, 37);
+    print_text(prefix);
+    print_blanks(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0);
+    for (int k = 0; k < across; ++k) {
+        char* text = row[k][d];
+        int length = static_cast<int>(std::strlen(text));
+        if (n.label_width > 0 && length > n.label_width - 1) {
+            length = n.label_width - 1;
+            text[length] = '\0';
+        }
+        print_text(text);
+        if (k < across - 1)
+            print_blanks(n.label_width - length);
+    }
+    print_line_ends(1);
+}
+} // namespace
+
+int print_label_page(long last) {
+    const LabelNumbers& n = print_state().labels;
+    int& placed = print_state().copies_placed;
+    MergeFile& m = merge_file();
+    if (n.copies <= 0) {
+        screen::put_text(12, 10, screen::reverse_attr(), "Illegal Number Of Copies Set");
+        return 1;
+    }
+    if (n.pause && !wait_for_paper("Press Any Key When Page Is Ready (Escape To Quit) "))
+        return 1;
+
+    // The grid holds six labels across.
+    int across = n.across < max_across ? n.across : max_across;
+    int lines = 0;
+    int top = n.top_margin > 0 ? n.top_margin : 0;
+    print_line_ends(top);
+    lines += top;
+    int labels_on_page = 0;
+    for (int rows = 0; rows < n.down;) {
+        LabelText row[max_across] = {};
+        for (int k = 0; k < across; ++k) {
+            if (data_file_open() && m.current > last)
+                break;
+            fill_label(row[k]);
+            ++labels_on_page;
+            if (++placed >= n.copies && data_file_open()) {
+                advance_record();
+                placed = 0;
+            }
+        }
+        for (int k = 0; k < across; ++k)
+            close_up(row[k]);
+
+        for (int d = 0; d < n.label_height; ++d) {
+            if (d < address_lines) {
+                print_label_line(row, across, d);
+                ++lines;
+            } else if (rows < n.down - 1) {
+                print_line_ends(1);
+                ++lines;
+            }
+            if (escape_pressed() || !printer_ok())
+                return 1;
+        }
+        ++rows;
+        if (data_file_open() && m.current > last)
+            break;
+    }
+
+    if (n.page_length > 0) {
+        if (lines < n.page_length)
+            print_line_ends(n.page_length - lines);
+    } else {
+        print_form_feed();
+    }
+    if (escape_pressed() || !printer_ok())
+        return 1;
+    // A layout that places no label would never reach the end of the range.
+    if (data_file_open() && labels_on_page == 0)
+        return 1;
+    return 0;
+}
+
+void print_sample_page() {
+    if (open_label_printer() != 0)
+        return;
+    print_label_page(merge_file().line_ends);
+    close_printer(Mode::label);
+}
+
+void print_label_run() {
+    if (open_label_printer() != 0)
+        return;
+    if (!data_file_open()) {
+        print_label_page(merge_file().line_ends);
+        close_printer(Mode::label);
+        return;
+    }
+    long begin, end;
+    if (ask_record_range(begin, end)) {
+        while (merge_file().current <= end)
+            if (print_label_page(end) == 1)
+                break;
+    }
+    close_printer(Mode::label);
+}
+
+} // namespace label

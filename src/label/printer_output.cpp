@@ -1,0 +1,147 @@
+// The printer destination: opened as a text file (or a printer device) for a
+// print run, framed by the mode's set-up and reset strings.
+#include "host/keyboard.hpp"
+#include "label/address_block.hpp"
+#include "label/main_screen.hpp"
+#include "label/merge_file.hpp"
+#include "label/printing.hpp"
+#include "label/private/print_state.hpp"
+#include "screen/primitives.hpp"
+#include "screen/toolkit_state.hpp"
+
+#include <cstring>
+
+namespace label {
+
+namespace {
+PrintState the_state;
+
+void report_printer_failure() {
+    screen::put_text(12, 2, screen::reverse_attr(), "Cannot Access The Printer");
+    screen::read_key();
+}
+
+// Opens the destination and sends the set-up string; 0 or 1.
+int open_destination(char* setup) {
+    PrintState& p = the_state;
+    p.destination = host::dos_open(settings().printer_destination, host::OpenMode::write,
+                                   host::Translation::text);
+    if (!p.destination.is_open()) {
+        report_printer_failure();
+        return 1;
+    }
+    p.copies_placed = 0;
+    if (setup[0]) {
+        char expanded[printer_string_capacity + 1];
+        expand_line(expanded, setup, printer_string_capacity);
+        print_text(expanded);
+    }
+    return 0;
+}
+
+bool yes(const char* text) {
+    return text[0] == 'Y';
+}
+} // namespace
+
+PrintState& print_state() {
+    return the_state;
+}
+
+void reset_print_state() {
+    the_state.destination.close();
+    the_state.labels = {};
+    the_state.envelopes = {};
+    the_state.copies_placed = 0;
+}
+
+int open_label_printer() {
+    const LabelSettings& l = settings().labels;
+    LabelNumbers& n = the_state.labels;
+    n.page_length = decimal_value(l.paglen);
+    n.top_margin = decimal_value(l.topmar);
+    n.left_margin = decimal_value(l.leftmar);
+    n.label_height = decimal_value(l.hbl);
+    n.label_width = decimal_value(l.wbl);
+    n.across = decimal_value(l.noacross);
+    n.down = decimal_value(l.noupdown);
+    n.copies = decimal_value(l.copies);
+    n.pause = yes(l.pause);
+    return open_destination(settings().label_preprt);
+}
+
+int open_envelope_printer() {
+    const EnvelopeSettings& e = settings().envelopes;
+    EnvelopeNumbers& n = the_state.envelopes;
+    n.height = decimal_value(e.height);
+    n.from_top = decimal_value(e.fmtopmar);
+    n.to_top = decimal_value(e.totopmar);
+    n.from_left = decimal_value(e.fmlmar);
+    n.to_left = decimal_value(e.tolmar);
+    n.copies = decimal_value(e.copies);
+    n.pause = yes(e.pause);
+    return open_destination(settings().envelope_preprt);
+}
+
+void close_printer(Mode mode) {
+    char* reset = mode == Mode::label ? settings().label_postprt : settings().envelope_postprt;
+    if (reset[0]) {
+        char expanded[printer_string_capacity + 1];
+        expand_line(expanded, reset, printer_string_capacity);
+        print_text(expanded);
+    }
+    if (the_state.destination.close() != 0)
+        report_printer_failure();
+}
+
+void print_text(const char* text) {
+    the_state.destination.puts(text);
+}
+
+void print_blanks(int count) {
+    static const char blanks[] = "                                                                ";
+    constexpr int run = sizeof blanks - 1;
+    while (count > 0) {
+        int n = count < run ? count : run;
+        the_state.destination.write(blanks, static_cast<std::size_t>(n));
+        count -= n;
+    }
+}
+
+void print_line_ends(int count) {
+    for (int i = 0; i < count; ++i)
+        the_state.destination.put('\n');
+}
+
+void print_form_feed() {
+    the_state.destination.put('\f');
+}
+
+bool printer_ok() {
+    return !the_state.destination.write_failed;
+}
+
+bool escape_pressed() {
+    if (!host::bios_key_waiting(nullptr))
+        return false;
+    return screen::read_key() == screen::key::esc;
+}
+
+bool wait_for_paper(const char* prompt) {
+    for (;;) {
+        screen::put_text(12, 10, screen::reverse_attr(), prompt);
+        int key = screen::read_key();
+        if (key == screen::key::esc)
+            return false;
+        if (key != screen::key::f1)
+            return true;
+        screen::show_help("killprt");
+    }
+}
+
+void advance_record() {
+    read_record();
+    paint_main_screen();
+}
+
+} // namespace label

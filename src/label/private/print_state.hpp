@@ -1,0 +1,77 @@
+// State of a print run: the open printer destination and the layout numbers
+// taken from the settings when it was opened.
+#pragma once
+
+#include "host/dos_file.hpp"
+#include "label/settings.hpp"
+
+namespace label {
+
+struct LabelNumbers {
+    int page_length;  // P; 0 or less: a form feed ends the page
+    int top_margin;   // T
+    int left_margin;  // L; printed as half as many blanks, rounded up
+    int label_height; // H
+    int label_width;  // W
+    int across;       // A
+    int down;         // D
+    int copies;       // K
+    bool pause;
+};
+
+struct EnvelopeNumbers {
+    int height;    // EH; 0 or less: a form feed ends the envelope
+    int from_top;  // FT
+    int to_top;    // TT
+    int from_left; // FL
+    int to_left;   // TL
+    int copies;    // K
+    bool pause;
+};
+
+struct PrintState {
+    host::DosFile destination;
+    LabelNumbers labels;
+    EnvelopeNumbers envelopes;
+    // Copies of the record in hand already placed on labels; the count
+    // carries over a page end, so every record gets its copies once.
+    int copies_placed;
+};
+
+PrintState& print_state();
+void reset_print_state();
+
+// 0 ready, 1 failed ("Cannot Access The Printer" shown, a key read).
+int open_label_printer();
+int open_envelope_printer();
+// Sends the mode's reset string and closes the destination; a job the
+// spooler refused, or a failed write, is reported like a failed open.
+void close_printer(Mode mode);
+
+// Writes to the open destination (line ends become CR LF).
+void print_text(const char* text);
+void print_blanks(int count);
+void print_line_ends(int count);
+void print_form_feed();
+// True when the destination took every byte so far.
+bool printer_ok();
+
+// True when Esc was waiting (any other waiting key is dropped).
+bool escape_pressed();
+// The pause prompt: false on Esc, F1 shows the topic "killprt" and asks again.
+bool wait_for_paper(const char* prompt);
+// Advances to the next record while printing; the screen follows.
+void advance_record();
+
+// 0 go on, 1 stop.
+int print_label_page(long last);
+// 1 printed, 0 not printed (no 'To' address, or Esc at the pause prompt).
+int print_envelope();
+
+// The range prompt; 0 with value set, or 27 on Esc (value unchanged).
+int ask_record_number(long& value, const char* word, const char* topic);
+// Both range prompts, the range shown, the data file moved to begin.
+// false on Esc.
+bool ask_record_range(long& begin, long& end);
+
+} // namespace label
