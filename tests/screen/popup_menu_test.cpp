@@ -3,10 +3,13 @@
 #include "screen/popup_menu.hpp"
 #include "screen/primitives.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -321,6 +324,18 @@ void* operator new[](std::size_t size) {
 
 namespace {
 
+// The messages that must survive the exit, each between line breaks.
+constexpr const char* invalid_menu =
+    "\n\\*\\*\\* popup function: invalid menu argument \\*\\*\\*\n";
+constexpr const char* invalid_position =
+    "\n\\*\\*\\* popup function: invalid row or col argument \\*\\*\\*\n";
+
+// Death tests match what the child writes on stderr.
+void stdout_to_stderr() {
+    std::fflush(stdout);
+    ::dup2(2, 1);
+}
+
 class PopupMenuFatal : public ScreenTest {
   protected:
     void SetUp() override {
@@ -335,13 +350,14 @@ TEST_F(PopupMenuFatal, BadArgumentsEndTheProgramWithStatusZero) {
         int row, col;
         std::vector<const char*> items;
         const char* title;
+        const char* message;
     } cases[] = {
-        {"no items", 5, 10, {}, "Menu"},
-        {"title and items empty", 5, 10, {"", ""}, ""},
-        {"column 78", 5, 78, {" Item"}, nullptr},
-        {"row 23", 23, 0, {" Item"}, nullptr},
-        {"row beyond the screen", 30, 0, {" Item"}, nullptr},
-        {"negative column", 5, -4, {" Item"}, nullptr},
+        {"no items", 5, 10, {}, "Menu", invalid_menu},
+        {"title and items empty", 5, 10, {"", ""}, "", invalid_menu},
+        {"column 78", 5, 78, {" Item"}, nullptr, invalid_position},
+        {"row 23", 23, 0, {" Item"}, nullptr, invalid_position},
+        {"row beyond the screen", 30, 0, {" Item"}, nullptr, invalid_position},
+        {"negative column", 5, -4, {" Item"}, nullptr, invalid_position},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,17 +367,23 @@ TEST_F(PopupMenuFatal, BadArgumentsEndTheProgramWithStatusZero) {
         m.items = c.items;
         m.descriptions.assign(c.items.size(), "d");
         m.title = c.title;
-        EXPECT_EXIT(m.run(), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            {
+                stdout_to_stderr();
+                m.run();
+            },
+            testing::ExitedWithCode(0), c.message);
     }
 }
 
 TEST_F(PopupMenuFatal, OutOfMemoryEndsTheProgramWithStatusZero) {
     EXPECT_EXIT(
         {
+            stdout_to_stderr();
             fail_nothrow_arrays = true;
             MenuCall{}.run();
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(0), "\n\\*\\*\\* popup function: out of memory \\*\\*\\*\n");
 }
 
 } // namespace
