@@ -1,0 +1,123 @@
+// The command line: options -A -B -C -H -I -L -M -O -P -S -V -W -X -Z, in
+// their order, each letter followed directly by its value.
+#include "dialer/dialer.hpp"
+
+#include "host/plain_console.hpp"
+#include "screen/color_chart.hpp"
+#include "serial/serial_port.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dialer {
+
+namespace {
+
+// Values longer than a setting are cut to its capacity.
+void copy_value(char* setting, int capacity, const char* value) {
+    std::snprintf(setting, static_cast<std::size_t>(capacity) + 1, "%s", value);
+}
+
+std::int16_t number_of(const char* value) {
+    return static_cast<std::int16_t>(std::strtol(value, nullptr, 10));
+}
+
+void per_user_files(const char* value) {
+    DialerSettings& s = settings();
+    char id[4] = {};
+    for (int i = 0; i < 3 && value[i]; ++i)
+        id[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i])));
+    std::snprintf(s.config_name, sizeof s.config_name, "NDIAL%s.CFG", id);
+    std::snprintf(s.capture_name, sizeof s.capture_name, "DIARY%s.LOG", id);
+    read_config();
+}
+
+void report(const char* format, const char* argument) {
+    char line[600];
+    std::snprintf(line, sizeof line, format, argument);
+    host::plain_write(line);
+}
+
+// Applies one option; false for an unknown letter.
+bool apply_option(char letter, const char* value) {
+    DialerSettings& s = settings();
+    switch (letter) {
+    case 'A':
+        copy_value(s.access_number, text_capacity, value);
+        break;
+    case 'B':
+        copy_value(s.business_phone, text_capacity, value);
+        break;
+    case 'C':
+        copy_value(s.charge_number, text_capacity, value);
+        break;
+    case 'H':
+        copy_value(s.home_phone, text_capacity, value);
+        break;
+    case 'I':
+        per_user_files(value);
+        break;
+    case 'L':
+        copy_value(s.local_area_code, area_code_capacity, value);
+        break;
+    case 'M':
+        s.format_choice = number_of(value);
+        break;
+    case 'O':
+        copy_value(s.dial_command, text_capacity, value);
+        break;
+    case 'P':
+        s.port = number_of(value);
+        break;
+    case 'S':
+        serial::current_line().speed = static_cast<std::uint16_t>(std::strtol(value, nullptr, 10));
+        break;
+    case 'V':
+        screen::parse_color_letters(value);
+        break;
+    case 'W':
+        copy_value(s.answer_command, text_capacity, value);
+        break;
+    case 'X':
+        copy_value(s.other_phone, text_capacity, value);
+        break;
+    case 'Z':
+        copy_value(s.reset_command, text_capacity, value);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int parse_arguments(int argc, char** argv) {
+    int errors = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument[0] != '-') {
+            report("\n%s : No 'dash' for this argument.", argument);
+            ++errors;
+            continue;
+        }
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])));
+        if (argument[1] == '\0' || !apply_option(letter, argument + 2)) {
+            report("\n%s : Unknown option.", argument);
+            ++errors;
+        }
+    }
+    if (errors > 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "\n%d Argument Error%s Encountered. Any Key Continues. ",
+                      errors, errors > 1 ? "s" : "");
+        host::plain_write(line);
+        wait_key();
+        host::plain_write("\n");
+    }
+    return static_cast<std::int16_t>(errors);
+}
+
+} // namespace dialer

@@ -1,0 +1,51 @@
+// The dialer's operations: entry, configuration, command line, screen,
+// menus, dialing and help.
+#pragma once
+
+#include "dialer/dialer_state.hpp"
+#include "host/dos_file.hpp"
+
+#include <cstdint>
+
+namespace dialer {
+
+// Exit statuses of program_entry.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_argument_errors = 1;
+inline constexpr int exit_port_unavailable = 2;
+inline constexpr int exit_no_terminal = 3;
+
+// The whole program: settings, command line, terminal, dialer screen.
+int program_entry(int argc, char** argv);
+
+int parse_arguments(int argc, char** argv);
+void read_config();
+int read_config_line(host::DosFile& file, char* buffer, int maximum);
+void write_config();
+
+// From drawing the dialer screen to closing the port.
+void run_dialer();
+void draw_dialer_screen();
+void use_modem_window();
+void use_command_window();
+void show_status(const char* title);
+int keyboard_service(int service);
+std::uint16_t wait_key();
+
+int command_menu();
+void dial_menu();
+void dial_number(const char* number);
+int ask_yes_no(const char* question, const char* yes_description, const char* no_description);
+void hang_up(bool disconnect);
+void auto_answer();
+// Sends the text and a CR to the modem in one piece.
+void send_command(const char* text);
+
+// The terminal (result 0) and the setup screen (non-zero when no port could
+// be opened); both end with dialer_mode back at 0.
+int terminal_mode();
+int setup_screen();
+
+void show_help(const char* topic);
+
+} // namespace dialer

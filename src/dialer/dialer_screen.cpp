@@ -1,0 +1,139 @@
+// The dialer screen: the Modem box and its window, the lower box and the
+// command window, the status line; switching between the two windows; the
+// keyboard as the BIOS gives it.
+#include "dialer/dialer.hpp"
+
+#include "host/keyboard.hpp"
+#include "host/plain_console.hpp"
+#include "host/terminal.hpp"
+#include "screen/primitives.hpp"
+#include "serial/serial_port.hpp"
+
+#include <cstring>
+
+namespace dialer {
+
+namespace {
+
+struct Rectangle {
+    int top, left, bottom, right;
+};
+constexpr Rectangle modem_window{1, 2, 11, 77};
+constexpr Rectangle command_window{14, 1, 22, 78};
+constexpr Rectangle status_window{24, 0, 24, 79};
+constexpr Rectangle whole_screen{0, 0, 24, 79};
+
+void set_window(const Rectangle& r) {
+    set_text_window(r.top, r.left, r.bottom, r.right);
+}
+
+// Makes the saved state of a window current again.
+void restore_window(const TextState& saved) {
+    set_text_window(saved.top, saved.left, saved.bottom, saved.right);
+    set_text_attribute(saved.attribute);
+    text_goto(saved.col, saved.row);
+}
+
+void switch_window(int to) {
+    DialerState& d = dialer_state();
+    if (d.current_window == to)
+        return;
+    d.saved_window[d.current_window] = get_text_state();
+    restore_window(d.saved_window[to]);
+    d.current_window = static_cast<std::int16_t>(to);
+}
+
+const char* format_name(int choice) {
+    switch (choice) {
+    case 0:
+        return "None,8";
+    case 1:
+        return "Odd,7";
+    default:
+        return "Even,7";
+    }
+}
+
+} // namespace
+
+void use_modem_window() {
+    switch_window(0);
+}
+
+void use_command_window() {
+    switch_window(1);
+}
+
+void show_status(const char* title) {
+    const DialerSettings& s = settings();
+    unsigned speed = serial::serial_get_line(s.port).speed;
+    TextState kept = get_text_state();
+    set_window(status_window);
+    set_text_attribute(reverse_color());
+    text_print("\r\n COM%d:%u,%s,1  %4s  %s", s.port, speed, format_name(s.format_choice),
+               s.echo_on ? "Echo" : " ", dialer_state().capture_open ? s.capture_name : " ");
+    int length = static_cast<int>(std::strlen(title));
+    text_goto(79 - length, 1);
+    text_print("%s", title);
+    restore_window(kept);
+}
+
+int keyboard_service(int service) {
+    host::KeyEvent key{};
+    if (service == 1)
+        return host::bios_key_waiting(&key) ? 1 : 0;
+    key = host::bios_read_key();
+    // Shift-F1 stands for Ctrl-Break, for which the BIOS queues a 0 word.
+    if (key.character == 0 && key.scan == host::keys::ShiftF1.scan)
+        return 0;
+    return key.word();
+}
+
+std::uint16_t wait_key() {
+    // Before the dialer takes the terminal, the key comes from the plain
+    // terminal (argument errors are shown there).
+    if (host::backend() == host::Backend::none)
+        return static_cast<std::uint16_t>(host::plain_wait_key());
+    // The BIOS read waits without spinning, so service 1 needs no loop.
+    return static_cast<std::uint16_t>(keyboard_service(0));
+}
+
+void draw_dialer_screen() {
+    set_window(whole_screen);
+    set_text_attribute(normal_color());
+    clear_text_window();
+    screen::detect_display();
+    screen::draw_box(0, 0, 12, 79, intense_color(), 2, ' ', "Modem");
+    screen::draw_box(13, 0, 23, 79, intense_color(), 2, ' ', "Command");
+}
+
+void run_dialer() {
+    DialerState& d = dialer_state();
+    draw_dialer_screen();
+    set_window(command_window);
+    d.saved_window[1] = get_text_state();
+    set_window(modem_window);
+    text_print("\n\r");
+    text_print("NORVDIAL 1.22 05/12/90");
+    text_print("\r\n\n");
+    d.current_window = 0;
+    use_command_window();
+    // Ctrl-C and Ctrl-Break never end the program.
+    host::ignore_interrupt_signal();
+
+    DialerSettings& s = settings();
+    if (serial::serial_open(s.port, s.format_choice) != serial::open_ok) {
+        text_print("\r\n ERROR: COM%d Not Available", s.port);
+        d.port_failed = true;
+    } else {
+        clear_text_window();
+        hang_up(false);
+        command_menu();
+        hang_up(false);
+        write_config();
+        serial::serial_close();
+    }
+    set_window(whole_screen);
+}
+
+} // namespace dialer

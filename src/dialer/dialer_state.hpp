@@ -1,0 +1,60 @@
+// The dialer's settings and module state, shared by all its screens.
+#pragma once
+
+#include "dialer/windowed_console.hpp"
+
+#include <cstdint>
+
+namespace dialer {
+
+inline constexpr int area_code_capacity = 3;
+inline constexpr int text_capacity = 40;
+inline constexpr int config_name_capacity = 79;
+inline constexpr int capture_name_capacity = 24;
+// Dial command, prefix, number and charge number of 40 characters each,
+// the CR and the terminator.
+inline constexpr int command_buffer_size = 4 * text_capacity + 2;
+
+struct DialerSettings {
+    std::int16_t port = 1;          // 1 COM1, 2 COM2
+    std::int16_t format_choice = 0; // 0 None,8; 1 Odd,7; 2 Even,7
+    char local_area_code[area_code_capacity + 1] = "714";
+    char access_number[text_capacity + 1] = "1-";
+    char charge_number[text_capacity + 1] = "";
+    char business_phone[text_capacity + 1] = "";
+    char home_phone[text_capacity + 1] = "";
+    char other_phone[text_capacity + 1] = "";
+    std::int16_t echo_on = 1;
+    char reset_command[text_capacity + 1] = "+++ATZ";
+    char dial_command[text_capacity + 1] = "ATDT";
+    char answer_command[text_capacity + 1] = "ATS0=1";
+    char config_name[config_name_capacity + 1] = "NORVDIAL.CFG";
+    char capture_name[capture_name_capacity + 1] = "DIARY.LOG";
+};
+
+struct DialerState {
+    DialerSettings settings;
+    std::int16_t dialer_mode = 0;    // 0 command menu, 1 terminal, 2 setup, 3/4 XModem
+    std::int16_t current_window = 0; // 0 modem window, 1 command window
+    TextState saved_window[2] = {};  // the window that is not current
+    std::int16_t capture_open = 0;
+    std::int16_t capture_on = 0;
+    char command_buffer[command_buffer_size] = {};
+    bool port_failed = false;        // serial_open failed at start
+    bool line_loss_reported = false; // the port vanished and the user was told
+};
+
+DialerState& dialer_state();
+inline DialerSettings& settings() {
+    return dialer_state().settings;
+}
+// Program start: defaults, closed windows, mode 0. For tests.
+void reset_dialer();
+
+// The three colours, kept by the toolkit (its first column).
+int normal_color();
+int reverse_color();
+int intense_color();
+void set_colors(int normal, int reverse, int intense);
+
+} // namespace dialer

@@ -1,0 +1,176 @@
+#include "dialer/windowed_console.hpp"
+
+#include "host/video_memory.hpp"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace dialer {
+
+namespace {
+
+constexpr int start_attribute = 0x07;
+
+struct Console {
+    TextState state{
+        0, 0, host::screen_rows - 1, host::screen_cols - 1, start_attribute, start_attribute, 1, 1};
+};
+Console console;
+
+int width() {
+    return console.state.right - console.state.left + 1;
+}
+int height() {
+    return console.state.bottom - console.state.top + 1;
+}
+
+void place_hardware_cursor() {
+    host::bios_set_cursor(console.state.top + console.state.row - 1,
+                          console.state.left + console.state.col - 1);
+}
+
+void line_feed() {
+    TextState& s = console.state;
+    if (s.row < height()) {
+        ++s.row;
+        return;
+    }
+    host::bios_scroll_up(1, s.top, s.left, s.bottom, s.right,
+                         static_cast<std::uint8_t>(s.attribute));
+}
+
+void put_glyph(unsigned char ch) {
+    TextState& s = console.state;
+    host::video().cells[(s.top + s.row - 1) * host::screen_cols + s.left + s.col - 1] =
+        host::make_cell(ch, static_cast<std::uint8_t>(s.attribute));
+    if (++s.col > width()) {
+        s.col = 1;
+        line_feed();
+    }
+}
+
+void write_byte(unsigned char ch) {
+    TextState& s = console.state;
+    switch (ch) {
+    case '\n':
+        line_feed();
+        break;
+    case '\r':
+        s.col = 1;
+        break;
+    case '\b':
+        if (s.col > 1)
+            --s.col;
+        break;
+    case '\a':
+        break; // the terminal's bell is not ours to ring
+    default:
+        put_glyph(ch);
+        break;
+    }
+}
+
+bool valid_rectangle(int top, int left, int bottom, int right) {
+    return top >= 0 && left >= 0 && bottom < host::screen_rows && right < host::screen_cols &&
+           top <= bottom && left <= right;
+}
+
+} // namespace
+
+void console_reset() {
+    console = Console{};
+    int row = 0, col = 0;
+    std::uint16_t shape;
+    host::bios_get_cursor(&row, &col, &shape);
+    console.state.row = std::clamp(row, 0, host::screen_rows - 1) + 1;
+    console.state.col = std::clamp(col, 0, host::screen_cols - 1) + 1;
+}
+
+void set_text_window(int top, int left, int bottom, int right) {
+    if (!valid_rectangle(top, left, bottom, right))
+        return;
+    TextState& s = console.state;
+    s.top = top;
+    s.left = left;
+    s.bottom = bottom;
+    s.right = right;
+    s.col = 1;
+    s.row = 1;
+    place_hardware_cursor();
+}
+
+void clear_text_window() {
+    TextState& s = console.state;
+    host::bios_scroll_up(0, s.top, s.left, s.bottom, s.right,
+                         static_cast<std::uint8_t>(s.attribute));
+    s.col = 1;
+    s.row = 1;
+    place_hardware_cursor();
+}
+
+void text_write(const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        write_byte(*p);
+    place_hardware_cursor();
+}
+
+void text_print(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(length) < sizeof small) {
+        va_end(again);
+        text_write(small);
+        return;
+    }
+    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, again);
+    va_end(again);
+    text_write(large.data());
+}
+
+void text_goto(int col, int row) {
+    if (col < 1 || row < 1 || col > width() || row > height())
+        return;
+    console.state.col = col;
+    console.state.row = row;
+    place_hardware_cursor();
+}
+
+void set_text_attribute(int attribute) {
+    console.state.attribute = attribute & 0xFF;
+}
+
+TextState get_text_state() {
+    return console.state;
+}
+
+void copy_cells_out(int top, int left, int bottom, int right, std::uint16_t* buffer) {
+    if (!valid_rectangle(top, left, bottom, right))
+        return;
+    const std::uint16_t* cells = host::video().cells;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col)
+            *buffer++ = cells[row * host::screen_cols + col];
+}
+
+void copy_cells_in(int top, int left, int bottom, int right, const std::uint16_t* buffer) {
+    if (!valid_rectangle(top, left, bottom, right))
+        return;
+    std::uint16_t* cells = host::video().cells;
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col)
+            cells[row * host::screen_cols + col] = *buffer++;
+}
+
+} // namespace dialer

@@ -1,0 +1,59 @@
+#include "host/plain_console.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+void plain_write(const char* text) {
+    std::fflush(stdout);
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t n = ::write(1, text, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+int plain_wait_key() {
+    termios saved{};
+    bool raw = ::isatty(0) && ::tcgetattr(0, &saved) == 0;
+    if (raw) {
+        termios t = saved;
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        ::tcsetattr(0, TCSANOW, &t);
+    }
+    unsigned char c = 0;
+    ssize_t n;
+    do {
+        n = ::read(0, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    if (raw) {
+        // An escape sequence (a function key) is one keystroke: take the
+        // rest of it too.
+        pollfd p{0, POLLIN, 0};
+        unsigned char rest[16];
+        while (::poll(&p, 1, 30) > 0 && ::read(0, rest, sizeof rest) > 0) {
+        }
+        ::tcsetattr(0, TCSANOW, &saved);
+    }
+    return n == 1 ? c : 0;
+}
+
+void ignore_interrupt_signal() {
+    std::signal(SIGINT, SIG_IGN);
+}
+
+} // namespace host
