@@ -1,0 +1,87 @@
+// A fresh label module on the headless screen, in a scratch directory, with
+// helpers to write data files and read back what was printed.
+#pragma once
+
+#include "peltar_run.hpp"
+
+#include "host/headless.hpp"
+#include "host/video_memory.hpp"
+#include "label/merge_file.hpp"
+#include "label/private/merge_state.hpp"
+#include "label/private/print_state.hpp"
+#include "label/settings.hpp"
+#include "screen/primitives.hpp"
+#include "screen/toolkit_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace label_test {
+
+inline std::vector<std::string>& help_topics() {
+    static std::vector<std::string> topics;
+    return topics;
+}
+
+class LabelTest : public ::testing::Test {
+  protected:
+    peltar_test::ScratchDir scratch;
+
+    void SetUp() override { start(label::Mode::label); }
+    void TearDown() override {
+        label::reset_print_state();
+        label::reset_merge_file();
+    }
+
+    static void start(label::Mode mode) {
+        host::headless_start();
+        screen::reset_toolkit(screen::peltar_profile());
+        screen::toolkit().show_help = [](const char* topic) { help_topics().push_back(topic); };
+        screen::detect_display();
+        help_topics().clear();
+        label::reset_settings(mode);
+        label::reset_merge_file();
+        label::reset_print_state();
+        label::set_text(label::settings().printer_destination, "OUT.PRN");
+    }
+
+    static void write_file(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string read_file(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void open_data(const std::string& bytes, const char* name = "DATA.TXT") {
+        write_file(name, bytes);
+        label::open_merge_file(name);
+    }
+    static std::string printed() { return read_file("OUT.PRN"); }
+
+    static std::vector<std::string> fields() {
+        std::vector<std::string> out;
+        for (int i = 1; i <= label::field_count(); ++i)
+            out.emplace_back(label::field_text(i));
+        return out;
+    }
+    static std::string row(int r, int first = 0, int last = 79) {
+        return host::headless_text(r, first, last);
+    }
+};
+
+// Printer output pieces: line ends as the text-mode destination writes them.
+inline std::string crlf(int n = 1) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "\r\n";
+    return s;
+}
+inline std::string blanks(int n) {
+    return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' ');
+}
+
+} // namespace label_test
