@@ -1,0 +1,185 @@
+#include "dialer_fixture.hpp"
+
+#include <cstring>
+
+using dialer::settings;
+using host::keys::Esc;
+
+namespace {
+
+std::string lines(const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& v : values)
+        text += v + "\r\n";
+    return text;
+}
+
+const std::vector<std::string> full_file = {
+    "2",      "2400", "1",   "805", "10333", "*4444", "800-555-0174", "805-555-0133",
+    "555-01", "23",   "113", "31",  "0",     "ATZ",   "ATDP",         "ATA"};
+
+} // namespace
+
+TEST_F(Dialer, ConfigurationLinesSetTheirSettings) {
+    write_file("NORVDIAL.CFG", lines(full_file));
+    dialer::read_config();
+    EXPECT_EQ(settings().port, 2);
+    EXPECT_EQ(serial::current_line().speed, 2400);
+    EXPECT_EQ(settings().format_choice, 1);
+    EXPECT_STREQ(settings().local_area_code, "805");
+    EXPECT_STREQ(settings().access_number, "10333");
+    EXPECT_STREQ(settings().charge_number, "*4444");
+    EXPECT_STREQ(settings().business_phone, "800-555-0174");
+    EXPECT_STREQ(settings().home_phone, "805-555-0133");
+    EXPECT_STREQ(settings().other_phone, "555-01");
+    EXPECT_EQ(dialer::normal_color(), 23);
+    EXPECT_EQ(dialer::reverse_color(), 113);
+    EXPECT_EQ(dialer::intense_color(), 31);
+    EXPECT_EQ(settings().echo_on, 0);
+    EXPECT_STREQ(settings().reset_command, "ATZ");
+    EXPECT_STREQ(settings().dial_command, "ATDP");
+    EXPECT_STREQ(settings().answer_command, "ATA");
+}
+
+TEST_F(Dialer, ConfigurationValuesFailingTheirChecksAreSkipped) {
+    struct Case {
+        int line; // 0-based
+        const char* value;
+    };
+    const Case cases[] = {{0, "3"},   {0, "x"},     {1, "115200"},   {1, "1201"}, {1, "-1200"},
+                          {2, "3"},   {3, "xyz"},   {3, "71"},       {3, "090"},  {4, ""},
+                          {4, "   "}, {13, "\x01"}, {15, "\xE9\xEA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("line ") + std::to_string(c.line + 1) + " = " + c.value);
+        dialer::reset_dialer();
+        serial::serial_reset();
+        serial::current_line().speed = 1200;
+        std::vector<std::string> file = full_file;
+        file[static_cast<std::size_t>(c.line)] = c.value;
+        write_file("NORVDIAL.CFG", lines(file));
+        dialer::DialerSettings before;
+        dialer::read_config();
+        const dialer::DialerSettings& s = settings();
+        switch (c.line) {
+        case 0:
+            EXPECT_EQ(s.port, before.port);
+            break;
+        case 1:
+            EXPECT_NE(serial::current_line().speed, 11520);
+            break;
+        case 2:
+            EXPECT_EQ(s.format_choice, before.format_choice);
+            break;
+        case 3:
+            EXPECT_STREQ(s.local_area_code, "714");
+            break;
+        case 4:
+            EXPECT_STREQ(s.access_number, "1-");
+            break;
+        case 13:
+            EXPECT_STREQ(s.reset_command, "+++ATZ");
+            break;
+        case 15:
+            EXPECT_STREQ(s.answer_command, "ATS0=1");
+            break;
+        }
+        EXPECT_STREQ(s.dial_command, "ATDP") << "the lines after stay in step";
+    }
+}
+
+TEST_F(Dialer, ConfigurationReadingDropsBlanksAndControlCharacters) {
+    std::vector<std::string> file = full_file;
+    file[14] = "AT DT\t9";
+    file[6] = "800 555\x01"
+              "0174";
+    write_file("NORVDIAL.CFG", lines(file));
+    dialer::read_config();
+    EXPECT_STREQ(settings().dial_command, "ATDT9");
+    EXPECT_STREQ(settings().business_phone, "8005550174");
+}
+
+TEST_F(Dialer, OverlongConfigurationLinesAreCutAndTheRestSkipped) {
+    std::vector<std::string> file(16, std::string(300, '7'));
+    write_file("NORVDIAL.CFG", lines(file));
+    dialer::read_config();
+    EXPECT_EQ(std::strlen(settings().access_number), 40u);
+    EXPECT_EQ(std::strlen(settings().answer_command), 40u);
+    EXPECT_STREQ(settings().local_area_code, "777");
+    EXPECT_EQ(settings().port, 1) << "7 is no port";
+}
+
+TEST_F(Dialer, ShortConfigurationSetsOnlyItsLines) {
+    write_file("NORVDIAL.CFG", "2\r\n1200\r\n2\r\n212");
+    dialer::read_config();
+    EXPECT_EQ(settings().port, 2);
+    EXPECT_EQ(settings().format_choice, 2);
+    EXPECT_STREQ(settings().local_area_code, "212");
+    EXPECT_STREQ(settings().access_number, "1-");
+    EXPECT_STREQ(settings().reset_command, "+++ATZ");
+}
+
+TEST_F(Dialer, BinaryConfigurationDoesNoHarm) {
+    std::string junk;
+    unsigned seed = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        junk.push_back(static_cast<char>(seed >> 16));
+    }
+    write_file("NORVDIAL.CFG", junk);
+    dialer::read_config();
+    for (const char* text :
+         {settings().local_area_code, settings().access_number, settings().charge_number,
+          settings().business_phone, settings().home_phone, settings().other_phone,
+          settings().reset_command, settings().dial_command, settings().answer_command}) {
+        ASSERT_LE(std::strlen(text), 40u);
+        for (const char* p = text; *p; ++p)
+            EXPECT_TRUE(*p >= 0x21 && *p <= 0x7F) << "byte " << int(static_cast<unsigned char>(*p));
+    }
+    EXPECT_TRUE(settings().port == 1 || settings().port == 2);
+    EXPECT_GE(settings().format_choice, 0);
+    EXPECT_LE(settings().format_choice, 2);
+}
+
+TEST_F(Dialer, ConfigurationIsWrittenBackAtExitAndReadAtTheNextStart) {
+    host::headless_push(Esc);
+    ASSERT_EQ(run({"-B805-555-0133", "-H714-555-0190", "-S2400", "-M2", "-AAT DT"}),
+              dialer::exit_ok);
+    EXPECT_EQ(file("NORVDIAL.CFG"),
+              lines({"1", "2400", "2", "714", "AT DT", "", "805-555-0133", "714-555-0190", "", "7",
+                     "120", "15", "1", "+++ATZ", "ATDT", "ATS0=1"}));
+    modem.receive();
+
+    host::headless_push(Esc);
+    ASSERT_EQ(run({}), dialer::exit_ok);
+    EXPECT_STREQ(settings().business_phone, "805-555-0133");
+    EXPECT_STREQ(settings().home_phone, "714-555-0190");
+    EXPECT_STREQ(settings().access_number, "ATDT") << "the blank is lost on reading";
+    EXPECT_EQ(settings().format_choice, 2);
+    EXPECT_EQ(file("NORVDIAL.CFG").substr(0, 12), "1\r\n2400\r\n2\r\n");
+}
+
+TEST_F(Dialer, ClearedAccessNumberComesBackAsTheDefault) {
+    host::headless_push(Esc);
+    ASSERT_EQ(run({"-A"}), dialer::exit_ok);
+    EXPECT_NE(file("NORVDIAL.CFG").find("\r\n714\r\n\r\n"), std::string::npos);
+    host::headless_push(Esc);
+    ASSERT_EQ(run({}), dialer::exit_ok);
+    EXPECT_STREQ(settings().access_number, "1-");
+}
+
+TEST_F(Dialer, PerUserFilesAreNamedFromTheId) {
+    write_file("NDIALABC.CFG", lines({"1", "1200", "0", "805", "9,"}));
+    host::headless_push(Esc);
+    ASSERT_EQ(run({"-L212", "-Iabcd", "-A8,"}), dialer::exit_ok);
+    EXPECT_STREQ(settings().config_name, "NDIALABC.CFG");
+    EXPECT_STREQ(settings().capture_name, "DIARYABC.LOG");
+    EXPECT_STREQ(settings().local_area_code, "805") << "the file replaces earlier options";
+    EXPECT_STREQ(settings().access_number, "8,") << "later options replace the file";
+    EXPECT_FALSE(exists("NORVDIAL.CFG"));
+    EXPECT_NE(file("NDIALABC.CFG").find("\r\n805\r\n8,\r\n"), std::string::npos);
+
+    host::headless_push(Esc);
+    ASSERT_EQ(run({"-I"}), dialer::exit_ok);
+    EXPECT_STREQ(settings().config_name, "NDIAL.CFG");
+    EXPECT_STREQ(settings().capture_name, "DIARY.LOG");
+}

@@ -1,0 +1,82 @@
+// Dialer tests on the headless screen, COM1 on a socat line whose other end
+// is the test's scripted modem, in a private working folder.
+#pragma once
+
+#include "dialer/dialer.hpp"
+#include "host/headless.hpp"
+#include "screen/toolkit_state.hpp"
+#include "serial/pty_peer.hpp"
+#include "serial/serial_port.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+class Dialer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(modem.start("dialer")) << "socat did not start";
+        ::setenv("NORVDIAL_COM1", modem.port_path.c_str(), 1);
+        ::setenv("NORVDIAL_COM2", (modem.dir + "/no-such-port").c_str(), 1);
+        work = testing_pty::make_temp_dir("dialerwork");
+        ASSERT_EQ(::chdir(work.c_str()), 0);
+        host::headless_start();
+        serial::serial_reset();
+        dialer::reset_dialer();
+        screen::reset_toolkit(screen::norvdial_profile());
+        screen::toolkit().show_help = dialer::show_help;
+        dialer::console_reset();
+    }
+    void TearDown() override {
+        serial::serial_reset();
+        if (::chdir("/") == 0)
+            std::system(("rm -rf '" + work + "'").c_str());
+    }
+
+    // Runs the program with the arguments (the program name is added).
+    int run(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"norvdial"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return dialer::program_entry(static_cast<int>(all.size()), argv.data());
+    }
+
+    // Runs until the key script is used up, leaving the screen as it was
+    // then; the port is closed afterwards.
+    void run_until_keys_run_out(const std::vector<std::string>& args) {
+        EXPECT_THROW(run(args), host::HeadlessKeysExhausted);
+    }
+
+    std::string file(const std::string& name) {
+        std::ifstream in(work + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void write_file(const std::string& name, const std::string& contents) {
+        std::ofstream(work + "/" + name, std::ios::binary) << contents;
+    }
+    bool exists(const std::string& name) { return testing_pty::path_exists(work + "/" + name); }
+
+    // The text of rows first..last, each row cut at its last non-blank.
+    std::string screen_row(int row, int first = 0, int last = 79) {
+        std::string text = host::headless_text(row, first, last);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    bool screen_shows(const std::string& text, int first_row = 0, int last_row = 24) {
+        for (int row = first_row; row <= last_row; ++row)
+            if (host::headless_text(row).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    testing_pty::PtyPeer modem;
+    std::string work;
+};

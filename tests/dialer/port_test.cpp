@@ -1,0 +1,85 @@
+#include "dialer_fixture.hpp"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+double cpu_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST_F(Dialer, MissingPortEndsTheProgramWithoutWritingTheConfiguration) {
+    CaptureStdout();
+    int status = run({"-P2"});
+    std::string shown = GetCapturedStdout();
+    EXPECT_EQ(status, dialer::exit_port_unavailable);
+    EXPECT_EQ(shown.rfind(" ERROR: COM2 Not Available\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("no-such-port: no such device"), std::string::npos) << shown;
+    EXPECT_FALSE(exists("NORVDIAL.CFG"));
+}
+
+TEST_F(Dialer, MissingPortEndsWithoutWaitingForAKey) {
+    ::setenv("NORVDIAL_COM1", "/nonexistent/tty", 1);
+    CaptureStdout();
+    // No keys are scripted: waiting for one would fail the test.
+    EXPECT_EQ(run({}), dialer::exit_port_unavailable);
+    GetCapturedStdout();
+    EXPECT_FALSE(exists("NORVDIAL.CFG"));
+}
+
+TEST_F(Dialer, BusyPortIsNotAvailable) {
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::execlp("flock", "flock", "--nonblock", "--no-fork", modem.port_path.c_str(), "sleep",
+                 "10", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CaptureStdout();
+    int status = run({});
+    std::string shown = GetCapturedStdout();
+    ::kill(holder, SIGTERM);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(status, dialer::exit_port_unavailable);
+    EXPECT_EQ(shown.rfind(" ERROR: COM1 Not Available\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("in use"), std::string::npos) << shown;
+    EXPECT_FALSE(exists("NORVDIAL.CFG"));
+}
+
+TEST_F(Dialer, PortThatVanishesWhileTheDialerRunsFailsQuietly) {
+    // The dialer's own steps, with the modem unplugged after the open.
+    ASSERT_EQ(serial::serial_open(1, 0), serial::open_ok);
+    dialer::draw_dialer_screen();
+    dialer::use_command_window();
+    modem.kill_socat();
+
+    double cpu_before = cpu_seconds();
+    auto start = std::chrono::steady_clock::now();
+    host::headless_push({host::keys::ch('d'), host::keys::Enter, host::keys::ch('h'),
+                         host::keys::ch('a'), host::keys::Esc});
+    EXPECT_EQ(dialer::command_menu(), 1);
+    dialer::hang_up(false);
+    dialer::write_config();
+    EXPECT_EQ(serial::serial_close(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(cpu_seconds() - cpu_before, 1.0);
+
+    int reports = 0;
+    for (int row = 1; row <= 11; ++row)
+        reports += host::headless_text(row).find("ERROR: COM1 Not Available") != std::string::npos;
+    EXPECT_EQ(reports, 1) << "the loss is told once";
+    EXPECT_TRUE(exists("NORVDIAL.CFG"));
+}
