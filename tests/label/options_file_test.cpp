@@ -1,0 +1,207 @@
+// The options file: its 59 lines as written, every setting back as it was
+// after a round trip, damaged files read without harm, the name rules and
+// the name prompt with its overwrite question.
+#include "label_fixture.hpp"
+
+#include "label/options_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using label::settings;
+using label_test::LabelTest;
+namespace keys = host::keys;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    return lines;
+}
+
+class OptionsFile : public LabelTest {
+  protected:
+    static void use_file(const char* name) { label::set_text(settings().options_file, name); }
+};
+
+TEST_F(OptionsFile, DefaultsAreWrittenAsFiftyNineLines) {
+    label::reset_settings(label::Mode::label);
+    label::save_options();
+    std::vector<std::string> lines = lines_of(read_file("PELTAR.$Y$"));
+    ASSERT_EQ(lines.size(), 59u);
+    std::vector<std::string> head(lines.begin(), lines.begin() + 23);
+    EXPECT_EQ(head, (std::vector<std::string>{"LPT1", "",   "1", "7", "23", "112", "79", "15",
+                                              "31",   "60", "1", "5", "6",  "40",  "2",  "10",
+                                              "1",    "NO", "",  "",  "",   "<1>", ""}));
+    EXPECT_EQ(lines[30], "0");   // envelope height
+    EXPECT_EQ(lines[36], "YES"); // envelope pause
+    EXPECT_EQ(lines[42], "<1>"); // 'To' data of line 1
+    EXPECT_EQ(lines[58], "<5>");
+}
+
+TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
+    label::Settings& s = settings();
+    label::set_text(s.printer_destination, "LABELS.PRN");
+    label::set_data_file_name("CUSTOMER.TXT");
+    screen::toolkit().display_kind = 0;
+    screen::toolkit().colors.intense[1] = 0x1E;
+    label::set_text(s.labels.paglen, "66");
+    label::set_text(s.labels.noacross, "3");
+    label::set_text(s.labels.pause, "YES");
+    label::set_text(s.label_preprt, "^[@\\x1b(s12H<1>");
+    label::set_text(s.label_postprt, std::string(80, 'r').c_str());
+    for (int i = 0; i < 5; ++i) {
+        std::string n = std::to_string(i);
+        label::set_text(s.label_block[i].prefix, ("^[" + n).c_str());
+        label::set_text(s.label_block[i].data, ("  <" + n + "> line").c_str());
+        label::set_text(s.envelope_block[i].from_prefix, ("fp" + n).c_str());
+        label::set_text(s.envelope_block[i].from_data, ("fd" + n).c_str());
+        label::set_text(s.envelope_block[i].to_prefix, ("tp" + n).c_str());
+        label::set_text(s.envelope_block[i].to_data, std::string(40, 'a' + i).c_str());
+    }
+    label::set_text(s.envelopes.tolmar, "45");
+    label::set_text(s.envelope_preprt, "\\27&l81A");
+    use_file("SAVED.$Y$");
+    label::save_options();
+    std::string first = read_file("SAVED.$Y$");
+
+    start(label::Mode::envelope); // everything back to the defaults
+    use_file("SAVED.$Y$");
+    label::load_options();
+    EXPECT_STREQ(s.printer_destination, "LABELS.PRN");
+    EXPECT_STREQ(label::data_file_name(), "CUSTOMER.TXT");
+    EXPECT_FALSE(label::data_file_open()); // the name is not opened
+    EXPECT_EQ(screen::toolkit().display_kind, 0);
+    EXPECT_EQ(screen::toolkit().colors.intense[1], 0x1E);
+    EXPECT_STREQ(s.labels.paglen, "66");
+    EXPECT_STREQ(s.label_preprt, "^[@\\x1b(s12H<1>");
+    EXPECT_EQ(std::string(s.label_postprt), std::string(80, 'r'));
+    EXPECT_STREQ(s.label_block[3].data, "  <3> line");
+    EXPECT_EQ(std::string(s.envelope_block[4].to_data), std::string(40, 'e'));
+    EXPECT_STREQ(s.envelopes.tolmar, "45");
+    use_file("AGAIN.$Y$");
+    label::save_options();
+    EXPECT_EQ(read_file("AGAIN.$Y$"), first);
+}
+
+TEST_F(OptionsFile, AShortFileEmptiesWhatItLacks) {
+    write_file("SHORT.$Y$", "PRN\r\nDATA.TXT\r\n0\r\n7\r\n23\r\n112\r\n79\r\n15\r\n31\r\n");
+    use_file("short.$y$");
+    label::load_options();
+    EXPECT_STREQ(settings().printer_destination, "PRN");
+    EXPECT_STREQ(settings().labels.paglen, "");
+    EXPECT_STREQ(settings().envelopes.pause, "");
+    EXPECT_STREQ(settings().label_block[0].data, "");
+    EXPECT_STREQ(settings().envelope_block[4].to_data, "");
+    EXPECT_EQ(screen::toolkit().display_kind, 0);
+}
+
+TEST_F(OptionsFile, OverlongLinesAreCutAndGarbageNumbersDoNoHarm) {
+    std::string file = std::string(600, 'd') + "\r\n"; // 512, one dropped, the rest a line
+    file += "7\r\n99999\r\nabc\r\n-5\r\n\x01\xff\r\n";
+    file += std::string("\0\0\0", 3) + "\r\n";
+    for (int i = 0; i < 20; ++i)
+        file += "12345678\r\n";
+    file += std::string(45, 'L') + "\r\n";
+    write_file("BAD.$Y$", file);
+    use_file("BAD.$Y$");
+    label::load_options();
+    EXPECT_EQ(std::string(settings().printer_destination), std::string(40, 'd'));
+    EXPECT_EQ(std::string(label::data_file_name()), std::string(40, 'd')); // 87 left over
+    EXPECT_EQ(screen::toolkit().display_kind, 1); // "7": no third column of colours
+    EXPECT_EQ(screen::toolkit().colors.normal[0], static_cast<std::int16_t>(99999));
+    EXPECT_EQ(screen::toolkit().colors.normal[1], 0);
+    EXPECT_STREQ(settings().labels.topmar, "1234");
+    EXPECT_EQ(std::string(settings().label_block[4].prefix), std::string(40, 'L'));
+}
+
+TEST_F(OptionsFile, ReadingStopsAtCtrlZAndAMissingFileChangesNothing) {
+    write_file("CTLZ.$Y$", "PRN\r\nX.TXT\r\n1\x1a"
+                           "7\r\n23\r\n");
+    use_file("CTLZ.$Y$");
+    label::load_options();
+    EXPECT_STREQ(settings().printer_destination, "PRN");
+    EXPECT_EQ(screen::toolkit().colors.normal[0], 0);
+
+    start(label::Mode::label);
+    use_file("NOTHERE.$Y$");
+    label::load_options();
+    EXPECT_STREQ(settings().printer_destination, "OUT.PRN");
+    EXPECT_STREQ(settings().labels.paglen, "60");
+}
+
+TEST_F(OptionsFile, SavingToAPlaceThatCannotBeWrittenLeavesNothingBehind) {
+    use_file("NODIR\\X.$Y$");
+    label::save_options();
+    EXPECT_FALSE(std::filesystem::exists("NODIR"));
+    write_file("KEEP.$Y$", "old contents\r\n");
+    ::chmod(".", 0500);
+    use_file("KEEP.$Y$");
+    label::save_options();
+    ::chmod(".", 0700);
+    if (::geteuid() != 0) { // root writes anyway
+        EXPECT_EQ(read_file("KEEP.$Y$"), "old contents\r\n");
+    }
+}
+
+TEST_F(OptionsFile, NamesFollowTheRules) {
+    struct Case {
+        const char* typed;
+        int legal;
+        const char* result;
+    } cases[] = {
+        {"setup", 1, "SETUP.$Y$"},
+        {"my.opt", 1, "MY.OPT"},
+        {"my.opt.old", 0, "my.opt.old"},
+        {"c:setup", 0, "c:setup"},
+        {"a b", 0, "a b"},
+        {"dir\\file", 0, "dir\\file"},
+        {"Label_1-$", 1, "LABEL_1-$.$Y$"},
+        {"0123456789012345678901234567890123456", 1, "0123456789012345678901234567890123456.$Y$"},
+        {"01234567890123456789012345678901234567", 0, "01234567890123456789012345678901234567"},
+    };
+    for (const Case& c : cases) {
+        char name[48];
+        std::strcpy(name, c.typed);
+        EXPECT_EQ(label::check_options_name(name), c.legal) << c.typed;
+        EXPECT_STREQ(name, c.result) << c.typed;
+    }
+}
+
+TEST_F(OptionsFile, ThePromptFindsFilesToReadAndAsksBeforeOverwriting) {
+    write_file("OLD.$Y$", "x\r\n");
+    host::headless_type("nothere\r");
+    host::headless_push(keys::Esc);
+    EXPECT_EQ(label::ask_options_file(false), 0);
+    EXPECT_EQ(row(12, 61, 74), "File Not Found");
+
+    host::headless_type("a:b\r");
+    host::headless_push(keys::Esc);
+    EXPECT_EQ(label::ask_options_file(false), 0);
+    EXPECT_EQ(row(12, 61, 77), "Illegal File Name");
+
+    host::headless_type("old\r");
+    EXPECT_EQ(label::ask_options_file(false), 1);
+    EXPECT_STREQ(settings().options_file, "OLD.$Y$");
+
+    // Saving over it: N asks for the name again, Y accepts.
+    host::headless_type("old\rn");
+    host::headless_push(keys::Enter); // the name as it stands
+    host::headless_type("y");
+    EXPECT_EQ(label::ask_options_file(true), 1);
+    EXPECT_STREQ(settings().options_file, "OLD.$Y$");
+
+    host::headless_type("new\r");
+    EXPECT_EQ(label::ask_options_file(true), 1);
+    EXPECT_STREQ(settings().options_file, "NEW.$Y$");
+    EXPECT_EQ(row(12, 2, 77), std::string(76, ' '));
+}
+
+} // namespace
