@@ -1,0 +1,97 @@
+// One member on the screen: unpacked into a temporary file, paged, deleted.
+#include "helpview/help_viewer.hpp"
+#include "helpview/unpack.hpp"
+#include "helpview/viewer_state.hpp"
+#include "screen/primitives.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace helpview {
+
+namespace {
+
+// Unpacked data goes straight into the temporary file.
+struct TempFileSink : ByteSink {
+    explicit TempFileSink(host::TempFile& file) : file(&file) {}
+    bool write(const unsigned char* data, std::size_t size) override {
+        return file->write(data, size);
+    }
+    host::TempFile* file;
+};
+
+// "TMP", two letters, ".", three letters, the last letter running fastest:
+// TMPAA.AAA, TMPAA.AAB, ... The first name free in the folder is taken.
+bool create_temp_file(const std::string& folder, host::TempFile& file) {
+    std::string prefix = folder.empty() ? std::string() : folder;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    char name[] = "TMPAA.AAA";
+    const int letters[] = {3, 4, 6, 7, 8};
+    for (;;) {
+        host::CreateResult r = file.create(prefix + name);
+        if (r == host::CreateResult::created)
+            return true;
+        if (r == host::CreateResult::failed)
+            return false;
+        int i = 4;
+        while (i >= 0 && name[letters[i]] == 'Z')
+            name[letters[i--]] = 'A';
+        if (i < 0)
+            return false;
+        ++name[letters[i]];
+    }
+}
+
+void report(const UnpackResult& r, const MemberHeader& header) {
+    char text[96];
+    switch (r.status) {
+    case UnpackStatus::ok:
+        return;
+    case UnpackStatus::refused:
+        viewer_error("Cannot unpack %s\n", header.name);
+        return;
+    case UnpackStatus::crc_error:
+    case UnpackStatus::damaged:
+        viewer_error("CRC Error (%s)\n", header.name);
+        return;
+    case UnpackStatus::write_failed:
+        screen::set_cursor(23, 0);
+        viewer_fatal("Disk write fail (disk full?)\n");
+    case UnpackStatus::out_of_memory:
+        screen::set_cursor(23, 0);
+        viewer_fatal("Error 39\n");
+    case UnpackStatus::tree_too_large:
+        viewer_fatal("Error 47");
+    case UnpackStatus::bad_crunch_width:
+        std::snprintf(text, sizeof text, "<8> Fails %d/%d", r.detail, 12);
+        viewer_fatal(text);
+    }
+}
+
+} // namespace
+
+void show_member(const MemberHeader& header) {
+    ViewerState& v = viewer();
+    host::TempFile temp;
+    if (!create_temp_file(v.temp_folder, temp)) {
+        v.library_reader->skip(header.packed_size);
+        return;
+    }
+    v.temp_file = &temp;
+    struct Forget {
+        ~Forget() { viewer().temp_file = nullptr; }
+    } forget;
+    TempFileSink sink(temp);
+    UnpackResult r =
+        unpack_member(*v.library_reader, sink, header, v.scan.member_method, v.data_key);
+    report(r, header);
+    if (!temp.close()) {
+        screen::set_cursor(23, 0);
+        viewer_fatal("Disk write fail (disk full?)\n");
+    }
+    view_file(temp.path.c_str(), header);
+    temp.remove();
+}
+
+} // namespace helpview

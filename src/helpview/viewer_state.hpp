@@ -1,0 +1,66 @@
+// The help viewer's shared state, its console messages, its text writer
+// and its fatal stop.
+#pragma once
+
+#include "helpview/byte_stream.hpp"
+#include "helpview/library_scan.hpp"
+#include "helpview/member_header.hpp"
+#include "host/dos_file.hpp"
+#include "host/temp_file.hpp"
+
+#include <memory>
+#include <string>
+
+namespace helpview {
+
+inline constexpr std::size_t max_key_length = 80;
+inline constexpr std::size_t max_path_length = 160;
+
+// Reads the open library file for the scan and the decoders.
+struct DosFileSource : ByteSource {
+    explicit DosFileSource(host::DosFile& file) : file(&file) {}
+    std::size_t read(unsigned char* buf, std::size_t max) override;
+    bool skip(std::uint64_t n) override;
+    host::DosFile* file;
+};
+
+struct ViewerState {
+    int viewer_attribute = 0x07;
+    bool standard_headers = false; // once on, on for the rest of the run
+    char data_key[max_key_length + 1] = {};
+    char library_path[max_path_length + 1] = {};
+    std::string temp_folder; // from HELPTEMP or TEMP; empty: current folder
+    long error_count = 0;    // never reset
+
+    // The open library (from open_library to close_library).
+    host::DosFile library;
+    std::unique_ptr<DosFileSource> library_source;
+    std::unique_ptr<ByteReader> library_reader;
+    LibraryScan scan;
+    MemberHeader header{};
+
+    // The temporary file being filled or shown, removed by a fatal stop.
+    host::TempFile* temp_file = nullptr;
+};
+
+ViewerState& viewer();
+// Back to program start (for tests).
+void reset_viewer();
+
+// Console output at the cursor, printf-style; "\n" starts a new line.
+void viewer_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for an error: adds 1 to error_count.
+void viewer_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes the text from (row, column) in viewer_attribute, wrapping at the
+// end of a row and scrolling rows 0-23 at the bottom; leaves the cursor
+// after it.
+void help_write_at(int row, int column, const char* text);
+int get_cursor_row();
+int get_cursor_column();
+
+// Writes the message, removes the temporary file, gives the terminal back,
+// reports "Abnormal program termination" and ends the program with 3.
+[[noreturn]] void viewer_fatal(const char* message);
+
+} // namespace helpview
