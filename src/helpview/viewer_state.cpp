@@ -26,6 +26,12 @@ void console_text(const char* text) {
     }
 }
 
+void console_format(const char* format, va_list args) {
+    char text[message_size];
+    std::vsnprintf(text, sizeof text, format, args);
+    console_text(text);
+}
+
 } // namespace
 
 std::size_t DosFileSource::read(unsigned char* buf, std::size_t max) {
@@ -60,21 +66,17 @@ void reset_viewer() {
 }
 
 void viewer_print(const char* format, ...) {
-    char text[message_size];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    console_format(format, args);
     va_end(args);
-    console_text(text);
 }
 
 void viewer_error(const char* format, ...) {
-    char text[message_size];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    console_format(format, args);
     va_end(args);
-    console_text(text);
     ++state.error_count;
 }
 
