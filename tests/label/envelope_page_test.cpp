@@ -33,6 +33,13 @@ class EnvelopePage : public LabelTest {
     static void number(char* field, const char* value) {
         label::set_text(field, label::number_capacity + 1, value);
     }
+    // Both addresses at the top left, one line an envelope.
+    static void tight_layout() {
+        label::EnvelopeSettings& e = settings().envelopes;
+        number(e.height, "1");
+        for (char* margin : {e.fmtopmar, e.totopmar, e.tolmar, e.fmlmar})
+            number(margin, "0");
+    }
 };
 
 TEST_F(EnvelopePage, DefaultsPlaceTheToAddressAtLineSevenColumnForty) {
@@ -111,11 +118,7 @@ TEST_F(EnvelopePage, EscapeAtTheSecondPauseEndsTheRunAfterOneEnvelope) {
     open_data("Ann\nBob\n");
     number(settings().envelopes.copies, "3");
     label::set_text(settings().envelopes.pause, "YES");
-    number(settings().envelopes.height, "1");
-    number(settings().envelopes.fmtopmar, "0");
-    number(settings().envelopes.totopmar, "0");
-    number(settings().envelopes.tolmar, "0");
-    number(settings().envelopes.fmlmar, "0");
+    tight_layout();
     host::headless_push({keys::Enter, keys::Enter, keys::ch('g'), keys::Esc});
     label::print_envelope_run();
     EXPECT_EQ(printed(), "Ann" + crlf(5));
@@ -126,11 +129,7 @@ TEST_F(EnvelopePage, EscapeAtTheSecondPauseEndsTheRunAfterOneEnvelope) {
 TEST_F(EnvelopePage, TheRunPrintsEachRecordOfTheRangeAndStopsAtABlankRecord) {
     open_data("Ann\nBob\n\nDan\n");
     number(settings().envelopes.copies, "2");
-    number(settings().envelopes.height, "1");
-    number(settings().envelopes.fmtopmar, "0");
-    number(settings().envelopes.totopmar, "0");
-    number(settings().envelopes.tolmar, "0");
-    number(settings().envelopes.fmlmar, "0");
+    tight_layout();
     host::headless_type("2\r");
     host::headless_push(keys::Enter);
     label::print_envelope_run();
@@ -141,11 +140,7 @@ TEST_F(EnvelopePage, TheRunPrintsEachRecordOfTheRangeAndStopsAtABlankRecord) {
 TEST_F(EnvelopePage, ManualEntryPrintsTheTypedAddress) {
     to_lines({"Occupant", "1 Elm St"});
     number(settings().envelopes.copies, "2");
-    number(settings().envelopes.height, "1");
-    number(settings().envelopes.fmtopmar, "0");
-    number(settings().envelopes.totopmar, "0");
-    number(settings().envelopes.tolmar, "0");
-    number(settings().envelopes.fmlmar, "0");
+    tight_layout();
     label::print_envelope_run();
     std::string one = "Occupant" + crlf() + "1 Elm St" + crlf(4);
     EXPECT_EQ(printed(), one + one);
