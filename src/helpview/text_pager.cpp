@@ -139,8 +139,21 @@ bool more_before() {
     return pager.window_start > pager.text_start;
 }
 
+constexpr int window_rows = last_row - first_row + 1;
+
+// Whether the buffer holds fewer than a window of whole lines from..to.
+bool less_than_a_window(int from, int to) {
+    int lines = 0;
+    for (int pos = from; pos < to && lines < window_rows; ++pos)
+        if (pager.buffer[pos] == line_feed)
+            ++lines;
+    return lines < window_rows;
+}
+
 void page_down() {
-    if (pager.bottom_line >= pager.end && more_after())
+    // A page that would run past the chunk's end moves the chunk first, so
+    // that every page is whole.
+    if (more_after() && less_than_a_window(pager.bottom_line, pager.end))
         load_window(+1);
     if (pager.bottom_line >= pager.end)
         return;
@@ -150,9 +163,9 @@ void page_down() {
 }
 
 void page_up() {
-    if (pager.top_line <= pager.begin && more_before())
+    if (more_before() && less_than_a_window(pager.begin, pager.top_line))
         load_window(-1);
-    pager.bottom_line = back_lines(pager.top_line, last_row - first_row + 1);
+    pager.bottom_line = back_lines(pager.top_line, window_rows);
     page_down();
 }
 

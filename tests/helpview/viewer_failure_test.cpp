@@ -1,0 +1,82 @@
+// The viewer's temporary files and its fatal stops: the file goes where
+// HELPTEMP or TEMP says, never through an existing name, and is gone on
+// every way out.
+#include "viewer_fixture.hpp"
+
+#include "screen/primitives.hpp"
+
+namespace {
+
+using namespace helpview_test;
+
+void install_raw(const fs::path& dir, int method, const std::string& stored) {
+    MemorySink out;
+    write_member(out, header_for("BROKEN", "x", stored.size()), {method, stored}, false);
+    write_library_end(out);
+    write_file(dir / "NORVENLB.HLP", out.bytes);
+}
+
+using ViewerFatal = ViewerTest;
+
+TEST_F(ViewerFatal, DamagedCodingEndsTheProgramWithStatusThree) {
+    const struct {
+        int method;
+        std::string stored;
+    } cases[] = {
+        {method_crunched, bytes({13, 1, 2, 3})}, // "<8> Fails 13/12"
+        {method_squeezed, bytes({0x01, 0x02})},  // a tree of 513 nodes: "Error 47"
+    };
+    for (const auto& c : cases) {
+        install_raw(dir, c.method, c.stored);
+        EXPECT_EXIT(helpview::show_help("broken"), ::testing::ExitedWithCode(3),
+                    "Abnormal program termination");
+        EXPECT_TRUE(temp_files().empty()) << "the temporary file is removed on the way out";
+    }
+}
+
+TEST_F(ViewerTest, TemporaryFileNeverReusesAnExistingName) {
+    install({{"MAINLABL", numbered_text(3)}});
+    write_file(dir / "TMPAA.AAA", "keep");
+    fs::create_symlink(dir / "target", dir / "TMPAA.AAB");
+    EXPECT_FALSE(show("mainlabl", {}));
+    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
+    EXPECT_EQ(read_file(dir / "TMPAA.AAA"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "target")) << "the link is not followed";
+    EXPECT_EQ(temp_files().size(), 2u);
+}
+
+TEST_F(ViewerTest, TemporaryFolderComesFromHelptempThenTemp) {
+    install({{"MAINLABL", numbered_text(3)}});
+    fs::create_directory(dir / "temp");
+    // HELPTEMP first: an unusable one means the topic cannot be shown, silently
+    ::setenv("HELPTEMP", (dir / "missing").c_str(), 1);
+    ::setenv("TEMP", (dir / "temp").c_str(), 1);
+    EXPECT_TRUE(show("mainlabl", {}));
+    // then TEMP
+    ::unsetenv("HELPTEMP");
+    EXPECT_FALSE(show("mainlabl", {}));
+    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
+    ::setenv("TEMP", (dir / "missing").c_str(), 1);
+    host::headless_start();
+    EXPECT_TRUE(show("mainlabl", {}));
+    // neither: the current folder
+    ::unsetenv("TEMP");
+    host::headless_start();
+    EXPECT_FALSE(show("mainlabl", {}));
+    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
+    EXPECT_TRUE(temp_files().empty());
+    EXPECT_TRUE(fs::is_empty(dir / "temp"));
+}
+
+TEST_F(ViewerTest, EmptyMemberSaysSoWithoutWaiting) {
+    install({{"MAINLABL", ""}});
+    EXPECT_TRUE(show("mainlabl", {}));
+    screen::reset_toolkit(screen::peltar_profile());
+    helpview::reset_viewer();
+    // seen directly: the message stays until the screen is given back
+    screen::set_cursor(24, 0);
+    viewer({"NORVHELP", "H", "NORVENLB", "mainlabl"});
+    EXPECT_EQ(row_text(19, 2, 77), "View File Empty");
+}
+
+} // namespace

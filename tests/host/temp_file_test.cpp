@@ -1,0 +1,74 @@
+// Temporary files created exclusively and removed on every way out, the
+// environment lookup and the program's own folder.
+#include "host/environment.hpp"
+#include "host/program_path.hpp"
+#include "host/temp_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFileTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("temp-file-" + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(TempFileTest, IsCreatedWrittenAndRemovedWhenItGoes) {
+    std::string path = (dir / "TMPAA.AAA").string();
+    {
+        host::TempFile file;
+        ASSERT_EQ(file.create(path), host::CreateResult::created);
+        EXPECT_TRUE(file.write("hello", 5));
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(host::file_length(path), 5);
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(host::file_length(path), -1);
+}
+
+TEST_F(TempFileTest, NeverOpensAnExistingNameOrLink) {
+    std::string taken = (dir / "taken").string();
+    std::ofstream(taken) << "keep";
+    fs::create_symlink(dir / "elsewhere", dir / "link");
+    host::TempFile file;
+    EXPECT_EQ(file.create(taken), host::CreateResult::exists);
+    EXPECT_EQ(file.create((dir / "link").string()), host::CreateResult::exists);
+    EXPECT_EQ(file.create((dir / "no-such-folder" / "x").string()), host::CreateResult::failed);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    std::ifstream in(taken);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
+    EXPECT_FALSE(file.write("x", 1)) << "no file, no write";
+}
+
+TEST(Environment, ReadsSetAndMissingVariables) {
+    ::setenv("OFFICE_TEST_VARIABLE", "value", 1);
+    ASSERT_NE(host::environment_value("OFFICE_TEST_VARIABLE"), nullptr);
+    EXPECT_STREQ(host::environment_value("OFFICE_TEST_VARIABLE"), "value");
+    ::unsetenv("OFFICE_TEST_VARIABLE");
+    EXPECT_EQ(host::environment_value("OFFICE_TEST_VARIABLE"), nullptr);
+}
+
+TEST(ProgramPath, IsTheFolderOfTheRunningExecutable) {
+    std::string folder = host::program_directory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "test_host"));
+}
+
+} // namespace
