@@ -1,6 +1,8 @@
 // The printer destination: opened as a text file (or a printer device) for a
 // print run, framed by the mode's set-up and reset strings.
+#include "host/clock.hpp"
 #include "host/keyboard.hpp"
+#include "host/terminal.hpp"
 #include "label/address_block.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
@@ -15,6 +17,7 @@ namespace label {
 
 namespace {
 PrintState the_state;
+constexpr std::int64_t key_check_interval_ms = 5;
 
 void report_printer_failure() {
     screen::put_text(12, 2, screen::reverse_attr(), "Cannot Access The Printer");
@@ -53,6 +56,7 @@ void reset_print_state() {
     the_state.labels = {};
     the_state.envelopes = {};
     the_state.copies_placed = 0;
+    the_state.last_key_check_ms = 0;
 }
 
 int open_label_printer() {
@@ -122,6 +126,14 @@ bool printer_ok() {
 }
 
 bool escape_pressed() {
+    // Asking a real terminal costs a system call, far more than printing a
+    // line; a few milliseconds between looks still stops the run at once.
+    if (host::backend() == host::Backend::terminal) {
+        std::int64_t now = host::monotonic_ms();
+        if (now - the_state.last_key_check_ms < key_check_interval_ms)
+            return false;
+        the_state.last_key_check_ms = now;
+    }
     if (!host::bios_key_waiting(nullptr))
         return false;
     return screen::read_key() == screen::key::esc;

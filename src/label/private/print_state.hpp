@@ -5,6 +5,8 @@
 #include "host/dos_file.hpp"
 #include "label/settings.hpp"
 
+#include <cstdint>
+
 namespace label {
 
 struct LabelNumbers {
@@ -36,6 +38,8 @@ struct PrintState {
     // Copies of the record in hand already placed on labels; the count
     // carries over a page end, so every record gets its copies once.
     int copies_placed;
+    // When the keyboard of a real terminal was last asked for a waiting key.
+    std::int64_t last_key_check_ms;
 };
 
 PrintState& print_state();

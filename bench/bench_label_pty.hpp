@@ -1,0 +1,113 @@
+// Shared by the label benchmarks: a scratch folder with a large merge data
+// file, the terminal presenter attached to a pseudo-terminal whose other end
+// is drained by a thread, and the peak memory of the process.
+#pragma once
+
+#include "host/headless.hpp"
+#include "host/terminal.hpp"
+#include "label/merge_file.hpp"
+#include "label/private/merge_state.hpp"
+#include "label/settings.hpp"
+#include "screen/primitives.hpp"
+#include "screen/toolkit_state.hpp"
+
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace bench_label {
+
+// A scratch current folder, removed at exit.
+inline const std::filesystem::path& scratch() {
+    static std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-label-XXXXXX");
+        std::filesystem::path made = ::mkdtemp(pattern.data());
+        std::filesystem::current_path(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::current_path("/", ignored);
+            std::filesystem::remove_all(scratch(), ignored);
+        });
+        return made;
+    }();
+    return dir;
+}
+
+// A customer list of the given number of lines, made once; returns its name.
+inline std::string data_file(long lines) {
+    scratch();
+    std::string name = "D" + std::to_string(lines) + ".TXT";
+    if (!std::filesystem::exists(name)) {
+        std::ofstream out(name, std::ios::binary);
+        std::string line;
+        for (long i = 1; i <= lines; ++i) {
+            line = "\"Customer " + std::to_string(i) + "\",\"Acme, Inc.\"," +
+                   std::to_string(i % 9999) + " Main St,,Springfield,IL,62701\r\n";
+            out << line;
+        }
+    }
+    return name;
+}
+
+inline void start_label_module() {
+    screen::reset_toolkit(screen::peltar_profile());
+    screen::detect_display();
+    label::reset_settings(label::Mode::label);
+    label::reset_merge_file();
+}
+
+// The terminal presenter on a pseudo-terminal of 80x25, drained elsewhere.
+struct PtyTerminal {
+    int master = -1, slave = -1;
+    std::FILE* out = nullptr;
+    std::FILE* in = nullptr;
+    std::atomic<long> bytes{0};
+    std::atomic<bool> stop{false};
+    std::thread drain;
+
+    PtyTerminal() {
+        winsize size{25, 80, 0, 0};
+        if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+            std::abort();
+        out = ::fdopen(::dup(slave), "w");
+        in = ::fdopen(::dup(slave), "r");
+        drain = std::thread([this] {
+            char buffer[65536];
+            while (!stop) {
+                ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n > 0)
+                    bytes += n;
+                else if (n < 0)
+                    break;
+            }
+        });
+        if (host::terminal_start_on(out, in) != 0)
+            std::abort();
+    }
+    ~PtyTerminal() {
+        host::terminal_stop();
+        stop = true;
+        ::close(slave);
+        std::fclose(out);
+        std::fclose(in);
+        ::close(master);
+        drain.join();
+    }
+};
+
+// Peak resident memory of the process so far, in KiB.
+inline long max_rss_kib() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace bench_label

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Writes the example merge data file and options files in this folder.
+
+CUSTOMER.TXT is a customer list as a word processor's or database's merge
+export gives it: one record per line, CR LF line ends, fields separated by
+commas, quoted where they hold commas, empty fields where a value is
+missing, and a last line without a line end. Fields:
+  1 name, 2 company, 3 street, 4 suite, 5 city, 6 state, 7 ZIP, 8 phone.
+
+The options files hold the 59 lines the program reads and writes.
+Run it again to regenerate them; the output is the same every time.
+"""
+import random
+
+rng = random.Random(1989)
+
+first = ["Ann", "Bob", "Carla", "David", "Elena", "Frank", "Grace", "Henry", "Irene", "Jack",
+         "Karen", "Louis", "Maria", "Nathan", "Olga", "Peter", "Quinn", "Rosa", "Samuel",
+         "Teresa", "Victor", "Wendy", "Yusuf", "Zoe", "Marie-Claire", "O'Neil"]
+last = ["Smith", "Jones", "Garcia", "Miller", "Davis", "Rodriguez", "Martinez", "Hernandez",
+        "Lopez", "Wilson", "Anderson", "Thomas", "Taylor", "Moore", "Jackson", "Martin", "Lee",
+        "Perez", "Thompson", "White", "Harris", "Sanchez", "Clark", "Ramirez", "Lewis", "Young"]
+suffix = ["", "", "", "", "", "", "Jr.", "Sr.", "III", "PhD"]
+companies = ["", "", "", "Acme Tool & Die", "Blue Ridge Dental", "Cedar Point Realty",
+             "Delta Freight, Inc.", "Evergreen Landscaping", "Fairview Clinic",
+             "Granite State Insurance", "Harbor Marine Supply", "Iron Horse Cafe",
+             "Johnson, Webb & Co.", "Keystone Printing", "Lakeside Veterinary"]
+streets = ["Main St", "Oak Ave", "Maple Dr", "Cedar Ln", "Elm St", "Washington Blvd",
+           "Lake Shore Rd", "Hillcrest Ave", "Park Pl", "Sunset Blvd", "River Rd",
+           "Church St", "Mill Pond Rd", "Highland Ave"]
+suites = ["", "", "", "", "Apt 2B", "Suite 100", "Unit 7", "PO Box 118", "Floor 3", "# 12"]
+cities = [("Springfield", "IL", "627"), ("Portland", "OR", "972"), ("Madison", "WI", "537"),
+          ("Burlington", "VT", "054"), ("Austin", "TX", "787"), ("Savannah", "GA", "314"),
+          ("Boulder", "CO", "803"), ("Dayton", "OH", "454"), ("Fresno", "CA", "937"),
+          ("Albany", "NY", "122"), ("Tucson", "AZ", "857"), ("Raleigh", "NC", "276")]
+
+
+def field(text):
+    # Quoted when it holds a comma, and now and then anyway, as exporters do.
+    if "," in text or (text and rng.random() < 0.3):
+        return '"' + text + '"'
+    return text
+
+
+records = []
+for n in range(300):
+    name = rng.choice(first) + " " + rng.choice(last)
+    s = rng.choice(suffix)
+    if s:
+        name = rng.choice(last) + ", " + name.split(" ")[0] + " " + s if rng.random() < 0.3 \
+            else name + ", " + s
+    city, state, zip3 = rng.choice(cities)
+    zipcode = zip3 + "%02d" % rng.randrange(100)
+    if rng.random() < 0.25:
+        zipcode += "-%04d" % rng.randrange(10000)
+    phone = "" if rng.random() < 0.2 else "(%03d) 555-%04d" % (rng.randrange(200, 990),
+                                                               rng.randrange(10000))
+    fields = [name, rng.choice(companies), "%d %s" % (rng.randrange(1, 9999), rng.choice(streets)),
+              rng.choice(suites), city, state, zipcode, phone]
+    line = ",".join(field(f) for f in fields)
+    if rng.random() < 0.05:
+        line = line.replace(",", ", ", 2)  # blanks after commas
+    records.append(line)
+records.append("")  # a blank line: an empty record, as exports sometimes end
+records.append('"Last, Without A Line End",,"1 Final Way",,Springfield,IL,62701,')
+with open("CUSTOMER.TXT", "wb") as f:
+    f.write("\r\n".join(records).encode("ascii"))
+
+
+def options(dest, data, labels, label_pre, label_post, label_block, envelopes, env_pre,
+            env_post, env_block, display=1, colors=(7, 23, 112, 79, 15, 31)):
+    lines = [dest, data, str(display)] + [str(c) for c in colors]
+    lines += labels + [label_pre, label_post]
+    for prefix, text in label_block:
+        lines += [prefix, text]
+    lines += envelopes + [env_pre, env_post]
+    for part in env_block:
+        lines += list(part)
+    assert len(lines) == 59, len(lines)
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+address = [("", "<1>"), ("", "<2>"), ("", "<3> <4>"), ("", "<5>, <6>  <7>"), ("", "")]
+default_envelopes = ["0", "1", "7", "1", "40", "1", "YES"]
+default_env_block = [("", "", "", "<%d>" % (i + 1)) for i in range(5)]
+
+# Three across on continuous stock, 2.75 inch labels one inch high, 66-line
+# pages: 10 rows of 6 lines under a 3-line top margin.
+with open("PELTAR.$Y$", "wb") as f:
+    f.write(options("LABELS.PRN", "CUSTOMER.TXT",
+                    ["66", "3", "4", "6", "28", "3", "10", "1", "NO"], "", "", address,
+                    default_envelopes, "", "", default_env_block))
+
+# Two across, 4 inch labels 1.5 inches high (9 lines), 7 rows a page.
+with open("TWOACROS.$Y$", "wb") as f:
+    f.write(options("LPT1", "CUSTOMER.TXT",
+                    ["66", "2", "2", "9", "42", "2", "7", "1", "NO"], "^[@", "^[@",
+                    [("", "<1>"), ("", "<2>"), ("", "<3>"), ("", "<4>"),
+                     ("", "<5>, <6>  <7>")],
+                    default_envelopes, "", "", default_env_block))
+
+# A #10 business envelope fed one at a time: return address at the top left,
+# recipient from line 12 at column 45; PCL codes select the envelope size
+# and landscape, and reset the printer afterwards.
+business_from = ["Northwind Office Supply", "400 Harbor Blvd", "Port Ellis, OR  97001", "",
+                 ""]
+business_to = ["<1>", "<2>", "<3> <4>", "<5>, <6>  <7>", ""]
+with open("BUSENV.$Y$", "wb") as f:
+    f.write(options("LPT1", "CUSTOMER.TXT",
+                    ["60", "1", "5", "6", "40", "2", "10", "1", "NO"], "", "", address,
+                    ["0", "2", "12", "3", "45", "1", "YES"], "^[&l81A^[&l1O", "^[E",
+                    [("", business_from[i], "", business_to[i]) for i in range(5)]))
