@@ -16,12 +16,7 @@ void BM_PrintLabels(benchmark::State& state) {
     long labels = state.range(0);
     bool terminal = state.range(1) != 0;
     std::string name = bench_label::data_file(1000000);
-    std::unique_ptr<bench_label::PtyTerminal> pty;
-    if (terminal)
-        pty = std::make_unique<bench_label::PtyTerminal>();
-    else
-        host::headless_start();
-    bench_label::start_label_module();
+    auto pty = bench_label::attach_screen(terminal);
     label::set_text(label::settings().printer_destination, "LABELS.PRN");
     label::draw_title_screen();
     label::open_merge_file(name.c_str());
@@ -40,12 +35,8 @@ void BM_PrintLabels(benchmark::State& state) {
         bytes = static_cast<long>(std::filesystem::file_size("LABELS.PRN"));
     }
     label::close_merge_file();
-    state.counters["labels_per_s"] = benchmark::Counter(
-        static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
+    bench_label::report(state, "labels_per_s", labels, pty.get());
     state.counters["output_bytes"] = static_cast<double>(bytes);
-    state.counters["max_rss_kib"] = static_cast<double>(bench_label::max_rss_kib());
-    if (pty)
-        state.counters["terminal_bytes"] = static_cast<double>(pty->bytes.load());
 }
 
 BENCHMARK(BM_PrintLabels)

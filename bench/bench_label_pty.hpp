@@ -15,11 +15,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -108,6 +111,29 @@ inline long max_rss_kib() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The screen a run draws on: the terminal presenter on a pseudo-terminal, or
+// the headless screen (nullptr); then the label module from its start.
+inline std::unique_ptr<PtyTerminal> attach_screen(bool terminal) {
+    std::unique_ptr<PtyTerminal> pty;
+    if (terminal)
+        pty = std::make_unique<PtyTerminal>();
+    else
+        host::headless_start();
+    start_label_module();
+    return pty;
+}
+
+// The counters both benchmarks report: items a second, peak memory, and what
+// the presenter sent.
+inline void report(benchmark::State& state, const char* rate_name, long items,
+                   const PtyTerminal* pty) {
+    state.counters[rate_name] = benchmark::Counter(static_cast<double>(items),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["max_rss_kib"] = static_cast<double>(max_rss_kib());
+    if (pty)
+        state.counters["terminal_bytes"] = static_cast<double>(pty->bytes.load());
 }
 
 } // namespace bench_label

@@ -15,23 +15,14 @@ void BM_OpenMergeFile(benchmark::State& state) {
     long lines = state.range(0);
     bool terminal = state.range(1) != 0;
     std::string name = bench_label::data_file(lines);
-    std::unique_ptr<bench_label::PtyTerminal> pty;
-    if (terminal)
-        pty = std::make_unique<bench_label::PtyTerminal>();
-    else
-        host::headless_start();
-    bench_label::start_label_module();
+    auto pty = bench_label::attach_screen(terminal);
     for (auto _ : state) {
         label::open_merge_file(name.c_str());
         if (label::data_line_ends() != lines)
             state.SkipWithError("wrong line count");
     }
     label::close_merge_file();
-    state.counters["lines_per_s"] = benchmark::Counter(
-        static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["max_rss_kib"] = static_cast<double>(bench_label::max_rss_kib());
-    if (pty)
-        state.counters["terminal_bytes"] = static_cast<double>(pty->bytes.load());
+    bench_label::report(state, "lines_per_s", lines, pty.get());
 }
 
 BENCHMARK(BM_OpenMergeFile)
