@@ -1,12 +1,14 @@
 // The printer destination: opened as a text file (or a printer device) for a
 // print run, framed by the mode's set-up and reset strings.
 #include "host/clock.hpp"
+#include "host/dos_identity.hpp"
 #include "host/keyboard.hpp"
 #include "host/terminal.hpp"
 #include "label/address_block.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
 #include "label/printing.hpp"
+#include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
@@ -27,8 +29,15 @@ void report_printer_failure() {
 // Opens the destination and sends the set-up string; 0 or 1.
 int open_destination(char* setup) {
     PrintState& p = the_state;
-    p.destination = host::dos_open(settings().printer_destination, host::OpenMode::write,
-                                   host::Translation::text);
+    // Opening for writing empties the file: never the data being printed
+    // from, nor the options file.
+    const char* name = settings().printer_destination;
+    if (host::dos_names_open_file(name, merge_file().stream) ||
+        host::dos_same_file(name, settings().options_file)) {
+        report_printer_failure();
+        return 1;
+    }
+    p.destination = host::dos_open(name, host::OpenMode::write, host::Translation::text);
     if (!p.destination.is_open()) {
         report_printer_failure();
         return 1;

@@ -273,6 +273,19 @@ TEST_F(LabelPage, ADestinationThatCannotBeOpenedIsReported) {
     EXPECT_EQ(host::headless_pending(), 0);
 }
 
+TEST_F(LabelPage, NeverPrintsOverTheDataFileOrTheOptionsFile) {
+    open_data(records(2), "CUST.TXT");
+    write_file("PELTAR.$Y$", "LPT1\r\n");
+    for (const char* destination : {"cust.txt", ".\\CUST.TXT", "peltar.$y$"}) {
+        label::set_text(settings().printer_destination, destination);
+        host::headless_push(keys::ch('k'));
+        label::print_sample_page();
+        EXPECT_EQ(row(12, 2, 26), "Cannot Access The Printer") << destination;
+    }
+    EXPECT_EQ(read_file("CUST.TXT"), records(2));
+    EXPECT_EQ(read_file("PELTAR.$Y$"), "LPT1\r\n");
+}
+
 TEST_F(LabelPage, WithoutAPrintSpoolerThePrinterCannotBeAccessed) {
     const char* old = std::getenv("PATH");
     std::string saved = old ? old : "";
