@@ -39,29 +39,36 @@ short curses_colour(int cga) {
     return static_cast<short>((cga & 0x2) | (cga & 1) << 2 | (cga & 4) >> 2);
 }
 
+// Pair number of a CGA foreground/background combination. With 16 colours
+// every combination has a pair of its own above pair 0, which stays the
+// terminal's default, so resetting attributes stays short. With 8 colours
+// and few pairs, pair 0 is made white on black (the PC's 07h) and the
+// combination that would have been pair 0 (black on black) takes pair 7.
+short pair_of(int fg, int bg, bool sixteen) {
+    if (sixteen)
+        return static_cast<short>(1 + bg * 16 + fg);
+    int p = bg * 8 + (fg & 7);
+    return static_cast<short>(p == 7 ? 0 : p == 0 ? 7 : p);
+}
+
 void build_colour_table() {
+    // COLORS and COLOR_PAIRS are known only after start_color.
+    if (has_colors())
+        start_color();
     bool colours = has_colors() && COLORS >= 8;
     bool sixteen = colours && COLORS >= 16 && COLOR_PAIRS >= 129;
-    if (colours) {
-        start_color();
-        // Pair 0 is white on black, as the PC starts; the combination that
-        // would have been pair 0 (black on black) takes pair 7's place.
+    if (colours && !sixteen)
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    }
-    int fg_count = sixteen ? 16 : 8;
+    else if (colours)
+        use_default_colors();
     if (colours) {
         for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < fg_count; ++fg) {
-                int pair = bg * fg_count + fg;
-                if (pair == 7)
-                    pair = 0;
-                else if (pair == 0)
-                    pair = 7;
+            for (int fg = 0; fg < (sixteen ? 16 : 8); ++fg) {
+                short pair = pair_of(fg, bg, sixteen);
                 if (pair == 0 || pair >= COLOR_PAIRS)
                     continue;
-                short fore = sixteen ? static_cast<short>(curses_colour(fg & 7) + (fg & 8))
-                                     : curses_colour(fg);
-                init_pair(static_cast<short>(pair), fore, curses_colour(bg));
+                short fore = static_cast<short>(curses_colour(fg & 7) + (sixteen ? (fg & 8) : 0));
+                init_pair(pair, fore, curses_colour(bg));
             }
     }
     for (int a = 0; a < 256; ++a) {
@@ -69,9 +76,7 @@ void build_colour_table() {
         attr_t attr = A_NORMAL;
         short pair = 0;
         if (colours) {
-            int f = sixteen ? fg : fg & 7;
-            int p = bg * fg_count + f;
-            pair = static_cast<short>(p == 7 ? 0 : p == 0 ? 7 : p);
+            pair = pair_of(sixteen ? fg : fg & 7, bg, sixteen);
             if (pair >= COLOR_PAIRS)
                 pair = 0;
             if (!sixteen && (fg & 8))
@@ -206,10 +211,12 @@ void terminal_present(bool force) {
     int visibility = (v.cursor_start & cursor_hidden_bit) || !on_screen ? 0 : 1;
     if (visibility != presenter.shown_cursor_visibility) {
         curs_set(visibility);
+        // A hidden cursor need not be moved after each update.
+        leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
         presenter.shown_cursor_visibility = visibility;
         changed = true;
     }
-    if (v.cursor_serial != presenter.shown_cursor_serial || changed) {
+    if (visibility && (v.cursor_serial != presenter.shown_cursor_serial || changed)) {
         presenter.shown_cursor_serial = v.cursor_serial;
         wmove(stdscr, std::min(v.cursor_row, screen_rows - 1),
               std::min(v.cursor_col, screen_cols - 1));

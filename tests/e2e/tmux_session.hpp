@@ -22,15 +22,18 @@ extern char** environ;
 
 namespace e2e {
 
-// Runs a program with an argument vector (no shell); returns its stdout.
+// Runs a program with an argument vector (no shell) and waits for it;
+// returns its stdout. The output goes through a file, not a pipe: a tmux
+// client leaves a server behind that would hold a pipe open for ever.
 inline std::string run_program(const std::vector<std::string>& args, int* status = nullptr) {
-    int out[2];
-    if (pipe(out) != 0)
+    char path[] = "/tmp/e2e-out-XXXXXX";
+    int out = mkstemp(path);
+    if (out < 0)
         return {};
+    unlink(path);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -39,18 +42,18 @@ inline std::string run_program(const std::vector<std::string>& args, int* status
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while (rc == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
     int wstatus = 0;
     if (rc == 0)
         waitpid(pid, &wstatus, 0);
     if (status)
         *status = rc == 0 && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    lseek(out, 0, SEEK_SET);
+    while ((n = read(out, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out);
     return text;
 }
 
