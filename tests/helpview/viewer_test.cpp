@@ -28,6 +28,23 @@ TEST_F(ViewerTest, TopicIsShownWithTitleFirstPageAndKeyLines) {
     EXPECT_EQ(host::headless_char(24, 64), 0xD9u);
 }
 
+TEST_F(ViewerTest, F1AtThePressEnterPauseShowsItsTopic) {
+    install({{"WAIT", "Press Enter To Continue\r\nThe program is waiting.\r\n"}});
+    screen::toolkit().show_help = helpview::show_help;
+    screen::put_text(10, 0, 0x07, "before");
+    host::headless_push({keys::F1});
+    EXPECT_THROW(screen::wait_for_enter(24, 0), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row_text(1, 2, 5), "WAIT");
+    EXPECT_EQ(row_text(4, 2, 77), "The program is waiting.");
+    // Esc leaves the help, Enter the pause; the screen is as it was
+    host::headless_start();
+    screen::put_text(10, 0, 0x07, "before");
+    host::headless_push({keys::F1, keys::Esc, keys::Enter});
+    screen::wait_for_enter(24, 0);
+    EXPECT_EQ(row_text(10), "before");
+    EXPECT_EQ(host::headless_pending(), 0);
+}
+
 TEST_F(ViewerTest, PagingKeysMoveThroughTheText) {
     struct Case {
         const char* what;
