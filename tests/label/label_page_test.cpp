@@ -286,6 +286,16 @@ TEST_F(LabelPage, NeverPrintsOverTheDataFileOrTheOptionsFile) {
     EXPECT_EQ(read_file("PELTAR.$Y$"), "LPT1\r\n");
 }
 
+TEST_F(LabelPage, AFullDiskStopsTheRunAndIsReported) {
+    open_data(records(3000));
+    label::set_text(settings().printer_destination, "\\dev\\full");
+    host::headless_push({keys::Enter, keys::Enter});
+    // The report waits for a key: the script ends there.
+    EXPECT_THROW(label::print_label_run(), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row(12, 2, 26), "Cannot Access The Printer");
+    EXPECT_LT(label::merge_file().current, 3000); // stopped when the writes failed
+}
+
 TEST_F(LabelPage, WithoutAPrintSpoolerThePrinterCannotBeAccessed) {
     const char* old = std::getenv("PATH");
     std::string saved = old ? old : "";
