@@ -28,9 +28,10 @@ constexpr int exit_usage = 2;
 const char* usage_text =
     "usage: helplib build LIBRARY [--preamble FILE] [--method best|store|pack|squeeze|crunch]\n"
     "                     [--key KEY] FILE...\n"
-    "       helplib list LIBRARY [--key KEY]\n"
-    "       helplib test LIBRARY [--key KEY]\n"
-    "       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY]\n";
+    "       helplib list LIBRARY [--key KEY] [--standard-headers]\n"
+    "       helplib test LIBRARY [--key KEY] [--standard-headers]\n"
+    "       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY] [--standard-headers]\n"
+    "--standard-headers reads 27-byte headers behind a preamble too.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "helplib: %s\n", message.c_str());
@@ -239,7 +240,8 @@ int build(const std::string& library, const std::vector<std::string>& args) {
 // Walks the library, calling visit for every member header with the reader
 // at its stored data; visit must consume or skip the data. Scan trouble is
 // reported on the error output; the result says whether there was any.
-template <typename Visit> int walk(const std::string& library, bool* troubled, Visit visit) {
+template <typename Visit>
+int walk(const std::string& library, bool standard_headers, bool* troubled, Visit visit) {
     File in(library.c_str(), "rb");
     if (!in.f)
         return fail("cannot read " + library);
@@ -247,6 +249,7 @@ template <typename Visit> int walk(const std::string& library, bool* troubled, V
     ByteReader reader(source);
     LibraryScan scan;
     scan.reader = &reader;
+    scan.standard_headers = standard_headers;
     begin_library(scan);
     MemberHeader header;
     ScanNotes notes;
@@ -273,6 +276,7 @@ template <typename Visit> int walk(const std::string& library, bool* troubled, V
 
 struct ReadOptions {
     std::string key;
+    bool standard_headers = false;
     std::string dir = ".";
     std::vector<std::string> patterns;
 };
@@ -283,6 +287,8 @@ bool parse_read_options(const std::vector<std::string>& args, bool extracting, R
         bool has_value = i + 1 < args.size();
         if (a == "--key" && has_value)
             o->key = upper(args[++i]);
+        else if (a == "--standard-headers")
+            o->standard_headers = true;
         else if (extracting && a == "-d" && has_value)
             o->dir = args[++i];
         else if (extracting && a.rfind("-", 0) != 0)
@@ -316,13 +322,14 @@ int list(const std::string& library, const std::vector<std::string>& args) {
         return fail("bad arguments to list");
     std::printf("%-12s  %-8s  %10s  %10s  %s\n", "Name", "Method", "Stored", "Length", "CRC");
     bool troubled;
-    int rc = walk(library, &troubled, [](ByteReader& reader, const MemberHeader& h, int method) {
-        std::printf("%-12s  %-8s  %10lu  %10lu  %04X\n", h.name, method_name(method),
-                    static_cast<unsigned long>(h.packed_size),
-                    static_cast<unsigned long>(h.unpacked_length), h.crc);
-        reader.skip(h.packed_size);
-        return true;
-    });
+    int rc = walk(library, options.standard_headers, &troubled,
+                  [](ByteReader& reader, const MemberHeader& h, int method) {
+                      std::printf("%-12s  %-8s  %10lu  %10lu  %04X\n", h.name, method_name(method),
+                                  static_cast<unsigned long>(h.packed_size),
+                                  static_cast<unsigned long>(h.unpacked_length), h.crc);
+                      reader.skip(h.packed_size);
+                      return true;
+                  });
     if (rc != exit_ok)
         return rc;
     return troubled ? exit_damaged : exit_ok;
@@ -333,14 +340,15 @@ int test(const std::string& library, const std::vector<std::string>& args) {
     if (!parse_read_options(args, false, &options))
         return fail("bad arguments to test");
     bool troubled;
-    int rc = walk(library, &troubled, [&](ByteReader& reader, const MemberHeader& h, int method) {
-        DiscardSink sink;
-        UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
-        bool sound = r.status == UnpackStatus::ok;
-        if (!sound)
-            std::printf("%s: %s\n", h.name, status_text(r.status));
-        return sound;
-    });
+    int rc = walk(library, options.standard_headers, &troubled,
+                  [&](ByteReader& reader, const MemberHeader& h, int method) {
+                      DiscardSink sink;
+                      UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
+                      bool sound = r.status == UnpackStatus::ok;
+                      if (!sound)
+                          std::printf("%s: %s\n", h.name, status_text(r.status));
+                      return sound;
+                  });
     if (rc != exit_ok)
         return rc;
     return troubled ? exit_damaged : exit_ok;
@@ -374,42 +382,43 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
         return fail("no such folder " + options.dir);
     bool troubled;
     bool io_failed = false;
-    int rc = walk(library, &troubled, [&](ByteReader& reader, const MemberHeader& h, int method) {
-        if (!wanted(h, options.patterns)) {
-            reader.skip(h.packed_size);
-            return true;
-        }
-        if (unsafe_name(h.name)) {
-            std::fprintf(stderr, "helplib: refusing member name %s\n", h.name);
-            reader.skip(h.packed_size);
-            return false;
-        }
-        std::string target = (fs::path(options.dir) / h.name).string();
-        std::string temp = target + ".helplib-new";
-        File out(temp.c_str(), "wbx");
-        if (!out.f) {
-            io_failed = true;
-            reader.skip(h.packed_size);
-            std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
-            return false;
-        }
-        FileSink sink(out.f);
-        UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
-        bool written = out.close() && r.status != UnpackStatus::write_failed;
-        if (written)
-            fs::rename(temp, target, ec);
-        if (!written || ec) {
-            fs::remove(temp, ec);
-            io_failed = true;
-            std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
-            return false;
-        }
-        if (r.status != UnpackStatus::ok) {
-            std::printf("%s: %s\n", h.name, status_text(r.status));
-            return false;
-        }
-        return true;
-    });
+    int rc = walk(library, options.standard_headers, &troubled,
+                  [&](ByteReader& reader, const MemberHeader& h, int method) {
+                      if (!wanted(h, options.patterns)) {
+                          reader.skip(h.packed_size);
+                          return true;
+                      }
+                      if (unsafe_name(h.name)) {
+                          std::fprintf(stderr, "helplib: refusing member name %s\n", h.name);
+                          reader.skip(h.packed_size);
+                          return false;
+                      }
+                      std::string target = (fs::path(options.dir) / h.name).string();
+                      std::string temp = target + ".helplib-new";
+                      File out(temp.c_str(), "wbx");
+                      if (!out.f) {
+                          io_failed = true;
+                          reader.skip(h.packed_size);
+                          std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
+                          return false;
+                      }
+                      FileSink sink(out.f);
+                      UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
+                      bool written = out.close() && r.status != UnpackStatus::write_failed;
+                      if (written)
+                          fs::rename(temp, target, ec);
+                      if (!written || ec) {
+                          fs::remove(temp, ec);
+                          io_failed = true;
+                          std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
+                          return false;
+                      }
+                      if (r.status != UnpackStatus::ok) {
+                          std::printf("%s: %s\n", h.name, status_text(r.status));
+                          return false;
+                      }
+                      return true;
+                  });
     if (rc != exit_ok)
         return rc;
     if (io_failed)

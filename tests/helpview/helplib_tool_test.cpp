@@ -39,6 +39,16 @@ TEST_F(HelplibTool, PreambleLibraryUsesExtendedHeadersAndKeepsItsPreamble) {
     EXPECT_EQ(helplib("test LIB.HLP").status, 0);
 }
 
+TEST_F(HelplibTool, StandardHeadersBehindAPreambleAreReadOnRequest) {
+    ASSERT_EQ(helplib("build plain.arc mainlabl setupe").status, 0);
+    write_file(dir / "lib.hlp", "Preamble\r\n" + read_file(dir / "plain.arc"));
+    ToolRun listed = helplib("list lib.hlp --standard-headers");
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("SETUPE"), std::string::npos);
+    EXPECT_EQ(helplib("test lib.hlp --standard-headers").status, 0);
+    EXPECT_EQ(helplib("test lib.hlp").status, 1) << "read as 87-byte headers it is damaged";
+}
+
 TEST_F(HelplibTool, MemberNamesAreUpperCaseDosNames) {
     ASSERT_EQ(helplib("build lib.arc notes.text mainlabl").status, 0);
     ToolRun list = helplib("list lib.arc");
