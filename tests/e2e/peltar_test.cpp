@@ -138,4 +138,37 @@ TEST(PeltarE2E, ValuesTypedIntoTheLayoutFormShowUnderNow) {
     ASSERT_TRUE(t.wait_for("Save Current Options In A File"));
 }
 
+TEST(PeltarE2E, F1ShowsTheScreensHelpFromAnyFolderAndGivesTheScreenBack) {
+    TempDir dir; // no help library here: the one beside the program serves
+    TmuxSession t({peltar(), "L"}, dir.str());
+    ASSERT_TRUE(t.wait_for("Main Menu"));
+    std::vector<std::string> before = t.lines();
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for("Main Menu - Label Printing"));
+    EXPECT_TRUE(t.wait_for("Exits Help"));
+    t.keys({"PageDown"});
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Exits Help"));
+    // The menu comes back with its bar on the first item; the rest of the
+    // screen is as it was.
+    ASSERT_TRUE(t.wait_for("Return to your operating system prompt"));
+    std::vector<std::string> after = t.lines();
+    for (int row = 0; row < 11; ++row)
+        EXPECT_EQ(after[row], before[row]) << "row " << row;
+    // The exit question's field has its own topic.
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Are You Sure"));
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for("Exits Help"));
+    EXPECT_NE(t.screen().find("EXIT"), std::string::npos);
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Exits Help"));
+    t.type("y");
+    EXPECT_EQ(t.wait_exit(), 0);
+    int leftovers = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path))
+        leftovers += entry.path().filename().string().rfind("TMP", 0) == 0;
+    EXPECT_EQ(leftovers, 0);
+}
+
 } // namespace
