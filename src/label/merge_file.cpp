@@ -206,6 +206,7 @@ void read_record() {
     std::snprintf(header, sizeof header, " Record: %ld  ", m.current);
     flow_text(header);
     split_record();
+    host::present_lazy(); // long runs of records (printing, moving) stay visible
 }
 
 void step_back() {
