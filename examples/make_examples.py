@@ -57,9 +57,9 @@ for n in range(300):
                                                                rng.randrange(10000))
     fields = [name, rng.choice(companies), "%d %s" % (rng.randrange(1, 9999), rng.choice(streets)),
               rng.choice(suites), city, state, zipcode, phone]
-    line = ",".join(field(f) for f in fields)
-    if rng.random() < 0.05:
-        line = line.replace(",", ", ", 2)  # blanks after commas
+    # Now and then blanks after the separating commas, as typed by hand.
+    separator = ", " if rng.random() < 0.05 else ","
+    line = separator.join(field(f) for f in fields)
     records.append(line)
 records.append("")  # a blank line: an empty record, as exports sometimes end
 records.append('"Last, Without A Line End",,"1 Final Way",,Springfield,IL,62701,')
