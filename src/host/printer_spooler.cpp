@@ -27,10 +27,7 @@ namespace {
 constexpr int query_timeout_ms = 15000;
 constexpr int submit_timeout_ms = 120000;
 
-int open_spool_file() {
-    const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir)
-        dir = "/tmp";
+int open_spool_file_in(const char* dir) {
     int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return fd;
@@ -39,6 +36,13 @@ int open_spool_file() {
     if (fd >= 0)
         ::unlink(name.c_str());
     return fd;
+}
+
+// An unnamed file for the job: in TMPDIR, else in /tmp.
+int open_spool_file() {
+    const char* dir = std::getenv("TMPDIR");
+    int fd = dir && *dir ? open_spool_file_in(dir) : -1;
+    return fd >= 0 ? fd : open_spool_file_in("/tmp");
 }
 
 // The queue lp would print to, as lpstat reports it ("name" or
