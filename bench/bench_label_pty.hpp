@@ -28,12 +28,13 @@
 
 namespace bench_label {
 
-// A scratch current folder, removed at exit.
+// A scratch current folder, removed at exit. The path outlives every static
+// destructor, so the exit handler can still use it.
 inline const std::filesystem::path& scratch() {
-    static std::filesystem::path dir = [] {
+    static const std::filesystem::path* dir = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench-label-XXXXXX");
-        std::filesystem::path made = ::mkdtemp(pattern.data());
-        std::filesystem::current_path(made);
+        auto* made = new std::filesystem::path(::mkdtemp(pattern.data()));
+        std::filesystem::current_path(*made);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::current_path("/", ignored);
@@ -41,7 +42,7 @@ inline const std::filesystem::path& scratch() {
         });
         return made;
     }();
-    return dir;
+    return *dir;
 }
 
 // A customer list of the given number of lines, made once; returns its name.
