@@ -18,13 +18,6 @@
 
 namespace {
 
-double own_cpu_seconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // User and system time of another process, from /proc/PID/stat.
 double process_cpu_seconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -61,14 +54,14 @@ void BM_ReadTimedOnSilentLine(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        double cpu_before = own_cpu_seconds();
+        double cpu_before = testing_pty::own_cpu_seconds();
         auto start = std::chrono::steady_clock::now();
         unsigned char byte;
         int count = 1;
         serial::serial_read_timed(&count, &byte, idle_seconds * 1000);
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double cpu = own_cpu_seconds() - cpu_before;
+        double cpu = testing_pty::own_cpu_seconds() - cpu_before;
         state.SetIterationTime(wall);
         state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
         state.counters["cpu_ms"] = cpu * 1000.0;

@@ -10,17 +10,6 @@
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-namespace {
-
-double cpu_seconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
-
 TEST_F(Dialer, MissingPortEndsTheProgramWithoutWritingTheConfiguration) {
     CaptureStdout();
     int status = run({"-P2"});
@@ -66,7 +55,7 @@ TEST_F(Dialer, PortThatVanishesWhileTheDialerRunsFailsQuietly) {
     dialer::use_command_window();
     modem.kill_socat();
 
-    double cpu_before = cpu_seconds();
+    double cpu_before = testing_pty::own_cpu_seconds();
     auto start = std::chrono::steady_clock::now();
     host::headless_push({host::keys::ch('d'), host::keys::Enter, host::keys::ch('h'),
                          host::keys::ch('a'), host::keys::Esc});
@@ -75,7 +64,7 @@ TEST_F(Dialer, PortThatVanishesWhileTheDialerRunsFailsQuietly) {
     dialer::write_config();
     EXPECT_EQ(serial::serial_close(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_LT(cpu_seconds() - cpu_before, 1.0);
+    EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 1.0);
 
     int reports = 0;
     for (int row = 1; row <= 11; ++row)

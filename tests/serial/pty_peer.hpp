@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +23,14 @@ inline std::string make_temp_dir(const char* tag) {
     std::string templ = std::string("/tmp/") + tag + "-XXXXXX";
     char* dir = ::mkdtemp(templ.data());
     return dir ? std::string(dir) : std::string();
+}
+
+// CPU time (user and system) this process has used, in seconds.
+inline double own_cpu_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 inline bool path_exists(const std::string& path) {

@@ -10,17 +10,6 @@
 
 using namespace serial;
 
-namespace {
-
-double cpu_seconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
-
 TEST_F(SerialLine, BytesTravelBothWays) {
     ASSERT_EQ(serial_open(1, 0), open_ok);
     EXPECT_EQ(serial_open_port(), 1);
@@ -162,7 +151,7 @@ TEST_F(SerialLine, VanishedPortFailsAtOnceWithoutSpinning) {
     ASSERT_EQ(serial_open(1, 0), open_ok);
     peer.kill_socat();
 
-    double cpu_before = cpu_seconds();
+    double cpu_before = testing_pty::own_cpu_seconds();
     auto start = std::chrono::steady_clock::now();
     unsigned char buffer[4];
     int count = 4;
@@ -173,7 +162,7 @@ TEST_F(SerialLine, VanishedPortFailsAtOnceWithoutSpinning) {
     EXPECT_EQ(serial_wait_key_or_data(200), 0) << "a lost line no longer wakes the waiter";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
         << "a 30 s read on a vanished port must not run its course";
-    EXPECT_LT(cpu_seconds() - cpu_before, 0.5);
+    EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 0.5);
     EXPECT_EQ(serial_close(), 0);
     EXPECT_EQ(serial_open(1, 0), open_unavailable);
 }

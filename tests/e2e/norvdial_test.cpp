@@ -1,0 +1,176 @@
+// norvdial as a user meets it: a real terminal (tmux), real keys, and a
+// scripted modem on the far end of a socat serial line.
+#include "../serial/pty_peer.hpp"
+#include "tmux_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using e2e::TempDir;
+using e2e::TmuxSession;
+
+std::string norvdial() {
+    return e2e::program_path("norvdial");
+}
+
+// The pane's screen and the lines scrolled off it: tmux pushes the top line
+// away when it notes that the program has ended.
+std::string output_with_history(const TmuxSession& t) {
+    return t.tmux({"capture-pane", "-p", "-t", "t", "-S", "-"});
+}
+
+// The command line for norvdial with its arguments, run so that its exit
+// status lands in a file: tmux does not always record a pane's status.
+std::vector<std::string> dialer_command(const std::filesystem::path& status_file,
+                                        std::vector<std::string> args = {}) {
+    std::vector<std::string> command = {
+        "sh", "-c", "\"$0\" \"$@\"; echo $? > '" + status_file.string() + "'", norvdial()};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+// The exit status written by dialer_command, -1 while the program runs.
+int exit_status(const std::filesystem::path& status_file, int timeout_ms = 5000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream in(status_file);
+        int status;
+        if (in >> status)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class NorvdialE2E : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(modem.start("e2edial")); }
+    std::string com1() const { return "NORVDIAL_COM1=" + modem.port_path; }
+    // Waits for the modem to receive the text; everything received is kept.
+    bool modem_got(const std::string& text) { return modem.receive_until(text, &received); }
+
+    testing_pty::PtyPeer modem;
+    std::filesystem::path status(const std::string& session) const {
+        return status_dir.path / (session + ".status");
+    }
+
+    std::string received;
+    TempDir dir;
+    TempDir status_dir;
+};
+
+} // namespace
+
+TEST_F(NorvdialE2E, DialsWritesItsConfigurationAndReadsItAtTheNextStart) {
+    {
+        TmuxSession t(dialer_command(status("t"), {"-B805-555-0133", "-H714-555-0190"}), dir.str(),
+                      {com1()});
+        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+        EXPECT_NE(t.line(0).find("\u2550 Modem \u2550"), std::string::npos) << t.screen();
+        EXPECT_NE(t.line(2).find("NORVDIAL 1.22 05/12/90"), std::string::npos);
+        EXPECT_NE(t.line(5).find("Reset Modem Issued"), std::string::npos);
+        EXPECT_NE(t.line(13).find("\u2550 Command \u2550"), std::string::npos);
+        EXPECT_EQ(t.line(14).rfind("\u2551 F1 For Help", 0), 0u);
+        EXPECT_NE(t.line(24).find("Allows dialing of the phone using modem commands"),
+                  std::string::npos);
+        ASSERT_TRUE(modem_got("+++ATZ\r"));
+
+        t.type("d");
+        ASSERT_TRUE(t.wait_for("Dial Functions"));
+        EXPECT_NE(t.line(17).find("Enter Business Phone Number     :  805-555-0133"),
+                  std::string::npos);
+        EXPECT_NE(t.line(18).find("Enter Home Phone Number         :  714-555-0190"),
+                  std::string::npos);
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.wait_for("Dialing...ATDT1-805-555-0133")) << t.screen();
+        ASSERT_TRUE(modem_got("+++ATZ\r+++ATZ\rATDT1-805-555-0133\r"));
+
+        t.type("d");
+        ASSERT_TRUE(t.wait_for("Dial Functions"));
+        t.type("h");
+        ASSERT_TRUE(t.wait_for("Local Call?"));
+        t.type("y");
+        ASSERT_TRUE(t.wait_for("Dialing...ATDT555-0190")) << t.screen();
+        ASSERT_TRUE(modem_got("ATDT555-0190\r"));
+
+        t.keys({"Escape"});
+        EXPECT_EQ(exit_status(status("t")), 0);
+        ASSERT_TRUE(modem_got("ATDT555-0190\r+++ATZ\r"));
+    }
+    EXPECT_EQ(slurp(dir.path / "NORVDIAL.CFG").substr(0, 3), "1\r\n");
+    EXPECT_NE(
+        slurp(dir.path / "NORVDIAL.CFG")
+            .find("\r\n714\r\n1-\r\n\r\n805-555-0133\r\n714-555-0190\r\n\r\n7\r\n120\r\n15\r\n"
+                  "1\r\n+++ATZ\r\nATDT\r\nATS0=1\r\n"),
+        std::string::npos);
+
+    TmuxSession again(dialer_command(status("again")), dir.str(), {com1()});
+    ASSERT_TRUE(again.wait_for("Esc - Hang Up Modem & Exit Program"));
+    again.type("d");
+    ASSERT_TRUE(again.wait_for("Dial Functions"));
+    EXPECT_NE(again.line(17).find("805-555-0133"), std::string::npos) << again.screen();
+    EXPECT_NE(again.line(18).find("714-555-0190"), std::string::npos);
+    again.keys({"Escape"});
+    ASSERT_TRUE(again.wait_until_gone("Dial Functions"));
+    again.keys({"Escape"});
+    EXPECT_EQ(exit_status(status("again")), 0);
+}
+
+TEST_F(NorvdialE2E, MissingPortIsReportedAndNoConfigurationWritten) {
+    TmuxSession t(dialer_command(status("t")), dir.str(),
+                  {"NORVDIAL_COM1=" + dir.str() + "/ttyNONE"});
+    EXPECT_EQ(exit_status(status("t")), 2);
+    std::string shown = output_with_history(t);
+    EXPECT_NE(shown.find(" ERROR: COM1 Not Available\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ttyNONE: no such device"), std::string::npos) << shown;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
+}
+
+TEST_F(NorvdialE2E, PortInUseByAnotherDialerIsNotAvailable) {
+    TmuxSession first(dialer_command(status("first")), dir.str(), {com1()});
+    ASSERT_TRUE(first.wait_for("Esc - Hang Up Modem & Exit Program"));
+    TempDir other;
+    TmuxSession second(dialer_command(status("second")), other.str(), {com1()});
+    EXPECT_EQ(exit_status(status("second")), 2);
+    std::string shown = output_with_history(second);
+    EXPECT_NE(shown.find(" ERROR: COM1 Not Available\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("in use by process"), std::string::npos) << shown;
+    EXPECT_FALSE(std::filesystem::exists(other.path / "NORVDIAL.CFG"));
+    first.keys({"Escape"});
+    EXPECT_EQ(exit_status(status("first")), 0);
+}
+
+TEST_F(NorvdialE2E, ArgumentErrorsStayOnTheNormalScreen) {
+    TmuxSession t(dialer_command(status("t"), {"805-555-0133", "-Q"}), dir.str(), {com1()});
+    ASSERT_TRUE(t.wait_for("2 Argument Errors Encountered. Any Key Continues."));
+    EXPECT_NE(t.screen().find("805-555-0133 : No 'dash' for this argument."), std::string::npos);
+    EXPECT_NE(t.screen().find("-Q : Unknown option."), std::string::npos);
+    t.type("x");
+    EXPECT_EQ(exit_status(status("t")), 1);
+    EXPECT_NE(t.screen().find("-Q : Unknown option."), std::string::npos) << t.screen();
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
+}
+
+TEST_F(NorvdialE2E, ModemUnpluggedWhileRunningIsReportedAndTheDialerStillExits) {
+    TmuxSession t(dialer_command(status("t"), {"-B805-555-0133"}), dir.str(), {com1()});
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
+    modem.kill_socat();
+    t.type("d");
+    ASSERT_TRUE(t.wait_for("Dial Functions"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("ERROR: COM1 Not Available")) << t.screen();
+    t.keys({"Escape"});
+    EXPECT_EQ(exit_status(status("t")), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
+}
