@@ -230,6 +230,9 @@ void tty_close(TtyPort& port) {
     if (port.fd >= 0) {
         if (!port.lost) {
             tty_drain(port, 2000);
+            // What a stuck line could not send would hold close() up for
+            // half a minute.
+            ::tcflush(port.fd, TCOFLUSH);
             if (port.have_saved)
                 tty_restore_settings(port.fd, port.saved);
         }
