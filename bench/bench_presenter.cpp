@@ -64,7 +64,7 @@ struct PtyTerminal {
         long last = -1;
         while (bytes != last) {
             last = bytes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return last;
     }
@@ -216,7 +216,10 @@ BENCHMARK(BM_TenThousandSmallWritesBetweenFlushes)->Unit(benchmark::kMicrosecond
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("TERM", "xterm-256color", 0);
+    // The terminal described to curses: a 16-colour xterm unless
+    // BENCH_TERM names another (xterm, tmux-256color, linux).
+    const char* term = std::getenv("BENCH_TERM");
+    setenv("TERM", term ? term : "xterm-256color", 1);
     benchmark::Initialize(&argc, argv);
     terminal = new PtyTerminal;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,8 @@
 #include "label/menus.hpp"
 #include "label/merge_file.hpp"
 #include "label/options_file.hpp"
+#include "label/private/merge_state.hpp"
+#include "label/private/print_state.hpp"
 #include "label/settings.hpp"
 #include "screen/line_editor.hpp"
 #include "screen/popup_menu.hpp"
@@ -62,6 +64,8 @@ int run_peltar(int argc, const char* const* argv) {
     }
 
     reset_settings(mode == 'L' ? Mode::label : Mode::envelope);
+    reset_merge_file();
+    reset_print_state();
     if (argc > 2) {
         // Room for the name and the ".$Y$" completion.
         char name[name_capacity + 6];
