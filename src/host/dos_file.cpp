@@ -3,6 +3,7 @@
 #include "host/dos_file.hpp"
 
 #include "host/printer_spooler.hpp"
+#include "host/private/fd_io.hpp"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -17,19 +18,6 @@ namespace host {
 
 namespace {
 constexpr unsigned char ctrl_z = 0x1A;
-
-bool write_fd(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool is_printer(const char* dos_name) {
     std::string name = dos_name;
@@ -140,7 +128,7 @@ bool DosFile::flush_writes() {
         return !write_failed;
     bool ok = true;
     if (kind == Kind::file)
-        ok = write_fd(fd, buffer, fill);
+        ok = write_all(fd, buffer, fill);
     else if (kind == Kind::printer)
         ok = printer_job_write(job, reinterpret_cast<const char*>(buffer), fill);
     fill = 0;

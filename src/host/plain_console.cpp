@@ -1,5 +1,7 @@
 #include "host/plain_console.hpp"
 
+#include "host/private/fd_io.hpp"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,16 +15,7 @@ namespace host {
 
 void plain_write(const char* text) {
     std::fflush(stdout);
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t n = ::write(1, text, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    write_all(1, text, std::strlen(text));
 }
 
 int plain_wait_key() {

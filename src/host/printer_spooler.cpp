@@ -4,6 +4,7 @@
 // default. Opening fails when lp is not installed or the queue is missing,
 // stopped or not accepting jobs, so the caller can say so before printing.
 #include "host/printer_spooler.hpp"
+#include "host/private/fd_io.hpp"
 
 #include "host/spawn_command.hpp"
 
@@ -77,18 +78,6 @@ bool queue_ready() {
            r.output.find(queue + " accepting") != std::string::npos;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 } // namespace
 
 PrinterJob* printer_job_open() {

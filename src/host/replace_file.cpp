@@ -1,5 +1,6 @@
 // Writing a whole file safely: a temporary file beside it, then a rename.
 #include "host/dos_file.hpp"
+#include "host/private/fd_io.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,19 +27,7 @@ int dos_replace_file(const char* dos_name, const std::string& contents) {
     struct stat old;
     mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
     bool ok = ::fchmod(fd, mode) == 0;
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else {
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
+    ok = ok && write_all(fd, contents.data(), contents.size());
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0)

@@ -1,5 +1,7 @@
 #include "host/temp_file.hpp"
 
+#include "host/private/fd_io.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,19 +25,7 @@ CreateResult TempFile::create(const std::string& name) {
 }
 
 bool TempFile::write(const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        if (fd < 0)
-            return false;
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return fd >= 0 && write_all(fd, data, size);
 }
 
 bool TempFile::close() {

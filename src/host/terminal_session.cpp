@@ -1,4 +1,5 @@
 #include "host/private/backend_state.hpp"
+#include "host/private/fd_io.hpp"
 #include "host/private/presenter.hpp"
 #include "host/video_memory.hpp"
 
@@ -30,21 +31,11 @@ Session session;
 constexpr int restoring_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
                                      SIGABRT, SIGBUS, SIGFPE,  SIGILL};
 
-void write_all(int fd, const char* data) {
-    std::size_t left = std::strlen(data);
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n <= 0)
-            return;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
 // Only async-signal-safe calls: write, tcsetattr, signal, raise.
 void on_fatal_signal(int sig) {
     if (session.state.backend == Backend::terminal) {
-        write_all(presenter_output_fd(), presenter_restore_sequence());
+        const char* restore = presenter_restore_sequence();
+        write_all(presenter_output_fd(), restore, std::strlen(restore));
         if (session.have_saved_termios)
             ::tcsetattr(session.saved_fd, TCSANOW, &session.saved_termios);
     }
