@@ -72,10 +72,9 @@ TEST(PeltarE2E, GivesTheTerminalBackWhenKilled) {
         TempDir dir;
         TmuxSession t(between_stty_snapshots("L"), dir.str());
         ASSERT_TRUE(t.wait_for("Main Menu"));
-        std::string shell = t.tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"});
-        std::string child = e2e::run_program({"pgrep", "-P", std::to_string(std::stoi(shell))});
-        ASSERT_FALSE(child.empty());
-        kill(std::stoi(child), sig);
+        int pid = t.find_process("peltar");
+        ASSERT_GT(pid, 0);
+        kill(pid, sig);
         t.wait_exit();
         EXPECT_EQ(slurp(dir.path / "before"), slurp(dir.path / "after")) << "signal " << sig;
         EXPECT_EQ(t.screen().find("Main Menu"), std::string::npos) << "signal " << sig;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,7 @@ struct TempDir {
 struct TmuxSession {
     std::string socket;
     std::filesystem::path config;
+    std::filesystem::path status_file;
 
     // Starts command (program and arguments) in dir on an 80x25 terminal.
     // env holds NAME=VALUE settings for the program.
@@ -82,29 +84,19 @@ struct TmuxSession {
         static std::atomic<int> counter{0};
         socket = "e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
         config = std::filesystem::temp_directory_path() / (socket + ".conf");
+        status_file = std::filesystem::temp_directory_path() / (socket + ".status");
         std::ofstream(config) << "set -g remain-on-exit on\n"
                                  "set -g default-terminal tmux-256color\n"
                                  "set -g status off\n"
                                  "set -sg escape-time 0\n";
-        std::vector<std::string> args = {"tmux",
-                                         "-u",
-                                         "-L",
-                                         socket,
-                                         "-f",
-                                         config.string(),
-                                         "new-session",
-                                         "-d",
-                                         "-s",
-                                         "t",
-                                         "-x",
-                                         std::to_string(cols),
-                                         "-y",
-                                         std::to_string(rows),
-                                         "-c",
-                                         dir,
-                                         "env",
-                                         "LANG=C.UTF-8",
-                                         "TERM=tmux-256color"};
+        std::vector<std::string> args = {
+            "tmux", "-u", "-L", socket, "-f", config.string(), "new-session", "-d", "-s", "t", "-x",
+            std::to_string(cols), "-y", std::to_string(rows), "-c", dir,
+            // tmux does not always record a dead
+            // pane's status: a shell around the
+            // program writes it into a file.
+            "sh", "-c", "\"$@\"; echo $? > '" + status_file.string() + "'", "sh", "env",
+            "LANG=C.UTF-8", "TERM=tmux-256color"};
         args.insert(args.end(), env.begin(), env.end());
         args.insert(args.end(), command.begin(), command.end());
         run_program(args);
@@ -113,6 +105,7 @@ struct TmuxSession {
         tmux({"kill-server"});
         std::error_code ignored;
         std::filesystem::remove(config, ignored);
+        std::filesystem::remove(status_file, ignored);
     }
 
     std::string tmux(std::vector<std::string> args) const {
@@ -172,11 +165,40 @@ struct TmuxSession {
     int wait_exit(int timeout_ms = 5000) const {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (std::chrono::steady_clock::now() < until) {
-            std::string state =
-                tmux({"display-message", "-p", "-t", "t", "#{pane_dead} #{pane_dead_status}"});
-            if (state.rfind("1 ", 0) == 0)
-                return std::atoi(state.c_str() + 2);
+            std::ifstream in(status_file);
+            int status;
+            if (in >> status)
+                return status;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    // The process of the given name that the session runs (under the
+    // shells around it), or -1.
+    int find_process(const std::string& name) const {
+        std::string shell = tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"});
+        int root = std::atoi(shell.c_str());
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            int pid = std::atoi(entry.path().filename().c_str());
+            if (pid <= 0)
+                continue;
+            std::ifstream comm(entry.path() / "comm");
+            std::string command;
+            if (!std::getline(comm, command) || command != name)
+                continue;
+            for (int p = pid, hops = 0; p > 1 && hops < 8; ++hops) {
+                std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+                std::string text((std::istreambuf_iterator<char>(stat)), {});
+                std::string::size_type close = text.rfind(')');
+                if (close == std::string::npos)
+                    break;
+                int parent = 0;
+                std::sscanf(text.c_str() + close + 2, "%*c %d", &parent);
+                if (parent == root)
+                    return pid;
+                p = parent;
+            }
         }
         return -1;
     }
