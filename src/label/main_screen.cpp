@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* label_title = "Label Printing Program";
 constexpr const char* envelope_title = "Envelope Printing Program";
-constexpr const char* usage_notice = "Arrows or capital letter choose, Enter selects";
+// Short enough to start right of the line editor's mode text at (23, 3).
+constexpr const char* usage_notice = "Arrows move, Enter or capital letter selects";
 constexpr const char* version_line = "Esc=Exit      Version 1.0 - 08/11/89      F1=Help";
 
 void put_centred_like_version(int row, const char* text) {

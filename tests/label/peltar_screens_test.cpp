@@ -3,6 +3,7 @@
 
 #include "host/keyboard.hpp"
 #include "host/video_memory.hpp"
+#include "label/main_screen.hpp"
 #include "label/settings.hpp"
 #include "screen/toolkit_state.hpp"
 
@@ -67,6 +68,22 @@ TEST_F(PeltarScreens, TitleScreenIsLaidOutAsTheFrameAndRowsSay) {
     const std::string version = "Esc=Exit      Version 1.0 - 08/11/89      F1=Help";
     EXPECT_EQ(find_on_row(24, version), 39 - static_cast<int>(version.size()) / 2);
     EXPECT_EQ(host::headless_attr(24, 15), 0x1Fu);
+}
+
+TEST_F(PeltarScreens, RowTwentyThreeNoticeSurvivesTheEditorsModeText) {
+    // The line editor writes and then blanks its mode text at (23, 3) to
+    // (23, 16); the notice on that row must stand clear of it.
+    screen::reset_toolkit(screen::peltar_profile());
+    label::reset_settings(label::Mode::label);
+    label::draw_title_screen();
+    const std::string notice = row_text(23);
+    EXPECT_EQ(notice.substr(0, 17), std::string(17, ' '));
+    EXPECT_NE(notice, std::string(80, ' '));
+    host::headless_start();
+    host::headless_push({keys::Esc, ch('n'), keys::Esc});
+    EXPECT_EQ(run({"L"}), -1); // at the exit question a second time
+    EXPECT_EQ(row_text(23, 3, 16), "Overwrite Mode");
+    EXPECT_EQ(row_text(23, 17), notice.substr(17));
 }
 
 TEST_F(PeltarScreens, MainMenuShowsItsBarHotLettersAndDescription) {
