@@ -111,6 +111,8 @@ int wait_key_or_fd(int fd, int timeout_ms) {
                 continue;
             if (n <= 0)
                 return 0;
+            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                terminal_hang_up();
             int result = 0;
             if (count == 2 && p[1].revents)
                 result |= 2;

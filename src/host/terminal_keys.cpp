@@ -2,6 +2,8 @@
 #include "host/private/curses.hpp"
 #include "host/private/key_decode.hpp"
 
+#include <poll.h>
+
 namespace host {
 
 bool decode_curses_key(int status, unsigned value, KeyEvent* key) {
@@ -150,6 +152,11 @@ bool decode_next(int timeout_ms, KeyEvent* key, bool* got_input) {
 }
 } // namespace
 
+bool terminal_input_lost() {
+    pollfd p{terminal_input_fd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool terminal_next_key(KeyEvent* key, int timeout_ms) {
     if (reader.has_lookahead) {
         reader.has_lookahead = false;
@@ -160,8 +167,12 @@ bool terminal_next_key(KeyEvent* key, int timeout_ms) {
         bool got_input;
         if (decode_next(timeout_ms, key, &got_input))
             return true;
-        if (!got_input)
+        if (!got_input) {
+            // curses reports a closed terminal as nothing read, at once.
+            if (terminal_input_lost())
+                terminal_hang_up();
             return false;
+        }
         terminal_present(false);
     }
 }

@@ -103,6 +103,18 @@ void terminal_stop() {
     session.state.backend = Backend::none;
 }
 
+void terminal_hang_up() {
+    terminal_stop();
+    run_exit_cleanups();
+    std::signal(SIGHUP, SIG_DFL);
+    sigset_t hup;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    ::sigprocmask(SIG_UNBLOCK, &hup, nullptr);
+    std::raise(SIGHUP);
+    ::_exit(128 + SIGHUP);
+}
+
 void at_every_exit(void (*cleanup)()) {
     int n = session.cleanup_count.load();
     if (n >= max_cleanups)

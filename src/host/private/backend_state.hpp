@@ -22,6 +22,11 @@ bool terminal_next_key(KeyEvent* key, int timeout_ms);
 // True when a decoded key is already waiting (no wait).
 bool terminal_key_waiting(KeyEvent* key);
 int terminal_input_fd();
+// True when the terminal's input has hung up (its other end was closed).
+bool terminal_input_lost();
+// The terminal went away without a SIGHUP: give it back, run the exit
+// cleanups and end as a hang-up would, instead of reading nothing forever.
+[[noreturn]] void terminal_hang_up();
 
 // Headless backend (headless.cpp).
 bool headless_next_key(KeyEvent* key, bool remove);
