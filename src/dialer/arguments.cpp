@@ -34,10 +34,11 @@ void per_user_files(const char* value) {
     read_config();
 }
 
-void report(const char* format, const char* argument) {
-    char line[600];
-    std::snprintf(line, sizeof line, format, argument);
-    host::plain_write(line);
+// "\n", the whole argument, however long, and what is wrong with it.
+void report(const char* argument, const char* fault) {
+    host::plain_write("\n");
+    host::plain_write(argument);
+    host::plain_write(fault);
 }
 
 // Applies one option; false for an unknown letter.
@@ -99,13 +100,13 @@ int parse_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (argument[0] != '-') {
-            report("\n%s : No 'dash' for this argument.", argument);
+            report(argument, " : No 'dash' for this argument.");
             ++errors;
             continue;
         }
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])));
         if (argument[1] == '\0' || !apply_option(letter, argument + 2)) {
-            report("\n%s : Unknown option.", argument);
+            report(argument, " : Unknown option.");
             ++errors;
         }
     }

@@ -18,6 +18,9 @@ TEST_F(Dialer, FaultyArgumentsAreCountedAndStopTheProgram) {
         {{"-", "-Q1", "-B1"},
          "\n- : Unknown option.\n-Q1 : Unknown option."
          "\n2 Argument Errors Encountered. Any Key Continues. \n"},
+        {{"-Y" + std::string(700, '7')},
+         "\n-Y" + std::string(700, '7') +
+             " : Unknown option.\n1 Argument Error Encountered. Any Key Continues. \n"},
     };
     for (const Case& c : cases) {
         host::headless_push(host::keys::F5); // any key continues
