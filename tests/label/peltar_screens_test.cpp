@@ -77,7 +77,7 @@ TEST_F(PeltarScreens, RowTwentyThreeNoticeSurvivesTheEditorsModeText) {
     label::reset_settings(label::Mode::label);
     label::draw_title_screen();
     const std::string notice = row_text(23);
-    EXPECT_EQ(notice.substr(0, 17), std::string(17, ' '));
+    EXPECT_EQ(notice.substr(0, 18), std::string(18, ' '));
     EXPECT_NE(notice, std::string(80, ' '));
     host::headless_start();
     host::headless_push({keys::Esc, ch('n'), keys::Esc});
