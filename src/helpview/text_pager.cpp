@@ -85,6 +85,12 @@ void draw_page() {
 void load_window(int direction) {
     long move = direction * (pager.chunk_size / 2);
     if (direction > 0) {
+        // Long lines can put the first line shown less than half a chunk
+        // from the chunk's start: move less, so that the new chunk starts on
+        // the line end before it and no line is skipped.
+        long before_top = pager.top_line - 1;
+        if (before_top > 0 && move > before_top)
+            move = before_top;
         if (pager.window_end + move > pager.length)
             move = pager.length - pager.window_end;
     } else if (pager.window_start + move < pager.text_start) {
@@ -152,9 +158,16 @@ bool less_than_a_window(int from, int to) {
 
 void page_down() {
     // A page that would run past the chunk's end moves the chunk first, so
-    // that every page is whole.
-    if (more_after() && less_than_a_window(pager.bottom_line, pager.end))
+    // that every page is whole. The chunk moves to keep the next page, which
+    // it then shows.
+    if (more_after() && less_than_a_window(pager.bottom_line, pager.end)) {
+        pager.top_line = pager.bottom_line;
         load_window(+1);
+        if (pager.top_line < pager.end)
+            return;
+        // Nothing followed but the end of the text: its last page stays.
+        pager.bottom_line = back_lines(pager.end, window_rows);
+    }
     if (pager.bottom_line >= pager.end)
         return;
     blank_window();

@@ -80,10 +80,92 @@ TEST_F(LongTopic, BackToTheVeryFirstLine) {
     expect_window_from(repeat(keys::PgDn, 100) + repeat(keys::PgUp, 150), 1);
 }
 
+TEST_F(LongTopic, TheLastPageStaysAtTheEndOfTheText) {
+    expect_window_from(repeat(keys::PgDn, 2600), total_lines - 15);
+    expect_window_from(repeat(keys::Down, total_lines), total_lines - 15);
+    expect_window_from(repeat(keys::PgDn, 2600) + repeat(keys::PgUp, 1), total_lines - 31);
+}
+
 TEST_F(LongTopic, MixedMovesKeepTheLinesInStep) {
     expect_window_from(repeat(keys::PgDn, 60) + repeat(keys::Down, 7) + repeat(keys::PgUp, 3) +
                            repeat(keys::Up, 5),
                        16 * 60 + 7 - 48 - 5 + 1);
+}
+
+} // namespace
+
+namespace {
+
+// Paragraphs written as single long lines: far fewer lines fit a chunk, so
+// a page near a chunk's end reaches back more than half a chunk.
+std::string paragraphs(int count, int length) {
+    std::string text = "Paragraph Lines\r\n";
+    char label[24];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(label, sizeof label, "%04d ", i);
+        text += label + std::string(static_cast<std::size_t>(length), 'x') + "\r\n";
+    }
+    return text;
+}
+
+struct Shown {
+    int first, last; // paragraph numbers on the first and last rows in use
+};
+
+struct LongLines : ViewerTest {
+    Shown shown_after(std::vector<host::KeyEvent> script) {
+        host::headless_start();
+        for (host::KeyEvent k : script)
+            host::headless_push(k);
+        EXPECT_THROW(helpview::show_help("paras"), host::HeadlessKeysExhausted);
+        Shown s{0, 0};
+        for (int row = 4; row <= 19; ++row) {
+            std::string text = row_text(row, 2, 5);
+            if (text.empty())
+                break;
+            (row == 4 ? s.first : s.last) = std::atoi(text.c_str());
+            s.last = std::atoi(text.c_str());
+        }
+        return s;
+    }
+};
+
+TEST_F(LongLines, PagesAreWholeWhileAChunkHoldsTwoOfThem) {
+    install({{"PARAS", paragraphs(120, 600), PackChoice::crunch}});
+    for (int pages = 1; pages <= 6; ++pages)
+        EXPECT_EQ(shown_after(repeat(keys::PgDn, pages)).first, 16 * pages + 1) << pages;
+    for (int back = 1; back <= 4; ++back)
+        EXPECT_EQ(shown_after(repeat(keys::PgDn, 6) + repeat(keys::PgUp, back)).first,
+                  16 * (6 - back) + 1)
+            << back << " pages back";
+}
+
+TEST_F(LongLines, PagingNeverSkipsALineWhateverTheirLength) {
+    for (int length : {1000, 1400}) {
+        install({{"PARAS", paragraphs(120, length), PackChoice::crunch}});
+        std::vector<host::KeyEvent> script;
+        Shown before = shown_after(script);
+        for (int page = 1; page <= 6; ++page) {
+            script.push_back(keys::PgDn);
+            Shown now = shown_after(script);
+            EXPECT_EQ(now.first, before.last + 1) << length << ": page " << page << " down";
+            before = now;
+        }
+        for (int page = 1; page <= 6; ++page) {
+            script.push_back(keys::PgUp);
+            Shown now = shown_after(script);
+            EXPECT_LT(now.first, before.first) << length << ": page " << page << " up";
+            EXPECT_GE(now.last + 1, before.first) << length << ": page " << page << " up";
+            before = now;
+        }
+    }
+}
+
+TEST_F(LongLines, LinesScrollOneByOneThroughTheWholeText) {
+    install({{"PARAS", paragraphs(120, 1000), PackChoice::crunch}});
+    for (int down : {30, 40, 50, 104})
+        EXPECT_EQ(shown_after(repeat(keys::Down, down)).first, down + 1) << down;
+    EXPECT_EQ(shown_after(repeat(keys::Down, 104) + repeat(keys::Up, 100)).first, 5);
 }
 
 } // namespace
