@@ -140,6 +140,18 @@ TEST_F(AddressBlock, RecordKeysWhileEditingShowOtherRecordsExpanded) {
     EXPECT_STREQ(settings().envelope_block[0].to_data, "<1>"); // the stored line stays
 }
 
+TEST_F(AddressBlock, AfterTheFileIsClosedTheEnvelopeEditorsStillExpandTheLastRecord) {
+    start(label::Mode::envelope);
+    open_data("Ann\n");
+    label::close_merge_file(); // as " Manual Input" does
+    label::paint_envelope_windows();
+    EXPECT_EQ(row(6, 41, 43), "<1>"); // the window shows what is stored
+    // Down leaves line 1; the next pass shows it expanded from the fields kept.
+    host::headless_push(keys::Down);
+    EXPECT_THROW(label::edit_to_address(), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row(6, 41, 43), "Ann");
+}
+
 TEST_F(AddressBlock, AnOverlongLineFromAFileStaysInsideItsWindow) {
     label::set_text(settings().label_block[0].prefix, std::string(40, 'w').c_str());
     label::paint_label_windows();

@@ -49,7 +49,7 @@ TEST_F(Examples, TheCustomerListOpensWithEveryRecord) {
     EXPECT_STREQ(label::field_text(1), "Last, Without A Line End");
     EXPECT_EQ(label::current_record(), 302);
 
-    // A whole run of the three-across sheet: 302 labels, 11 pages of 66 lines.
+    // A whole run of the three-across sheet: 301 labels, 11 pages of 66 lines.
     std::filesystem::copy_file(examples + "PELTAR.$Y$", "PELTAR.$Y$");
     label::set_text(settings().options_file, "PELTAR.$Y$");
     label::load_options();
