@@ -40,6 +40,18 @@ bool read_number_line(host::DosFile& file, int maximum, long* value) {
     return true;
 }
 
+// A text value as one line. Line breaks, Ctrl-Z and 0xFF would end the line
+// or the file when it is read back and shift every later line; reading drops
+// them anyway, so leaving them out loses nothing.
+void append_line(std::string& text, const char* value) {
+    for (const char* p = value; *p; ++p) {
+        unsigned char byte = static_cast<unsigned char>(*p);
+        if (byte != '\r' && byte != '\n' && byte != 0x1A && byte != 0xFF)
+            text += *p;
+    }
+    text += "\r\n";
+}
+
 } // namespace
 
 int read_config_line(host::DosFile& file, char* buffer, int maximum) {
@@ -115,17 +127,13 @@ void write_config() {
     std::snprintf(numbers, sizeof numbers, "%d\r\n%u\r\n%d\r\n", s.port, speed, s.format_choice);
     text += numbers;
     for (const char* value : {s.local_area_code, s.access_number, s.charge_number, s.business_phone,
-                              s.home_phone, s.other_phone}) {
-        text += value;
-        text += "\r\n";
-    }
+                              s.home_phone, s.other_phone})
+        append_line(text, value);
     std::snprintf(numbers, sizeof numbers, "%d\r\n%d\r\n%d\r\n%d\r\n", normal_color(),
                   reverse_color(), intense_color(), s.echo_on);
     text += numbers;
-    for (const char* value : {s.reset_command, s.dial_command, s.answer_command}) {
-        text += value;
-        text += "\r\n";
-    }
+    for (const char* value : {s.reset_command, s.dial_command, s.answer_command})
+        append_line(text, value);
     host::dos_replace_file(s.config_name, text);
 }
 

@@ -158,6 +158,29 @@ TEST_F(Dialer, ConfigurationIsWrittenBackAtExitAndReadAtTheNextStart) {
     EXPECT_EQ(file("NORVDIAL.CFG").substr(0, 12), "1\r\n2400\r\n2\r\n");
 }
 
+TEST_F(Dialer, LineBreaksInValuesDoNotShiftTheLinesAfterThem) {
+    host::headless_push(Esc);
+    ASSERT_EQ(run({"-B805\r\n555\n0133",
+                   "-H714\x1A"
+                   "555",
+                   "-X213\xFF"
+                   "555"}),
+              dialer::exit_ok);
+    EXPECT_NE(file("NORVDIAL.CFG")
+                  .find("\r\n714\r\n1-\r\n\r\n8055550133\r\n714555\r\n213555\r\n7\r\n120\r\n"),
+              std::string::npos)
+        << file("NORVDIAL.CFG");
+    modem.receive();
+
+    host::headless_push(Esc);
+    ASSERT_EQ(run({}), dialer::exit_ok);
+    EXPECT_STREQ(settings().business_phone, "8055550133");
+    EXPECT_STREQ(settings().home_phone, "714555");
+    EXPECT_STREQ(settings().other_phone, "213555");
+    EXPECT_EQ(dialer::normal_color(), 7);
+    EXPECT_STREQ(settings().answer_command, "ATS0=1");
+}
+
 TEST_F(Dialer, ClearedAccessNumberComesBackAsTheDefault) {
     host::headless_push(Esc);
     ASSERT_EQ(run({"-A"}), dialer::exit_ok);
