@@ -110,25 +110,28 @@ int read_curses(int timeout_ms, int* status, wint_t* value) {
     return *status == ERR ? 0 : 1;
 }
 
-// After an Esc, bytes that are already waiting belong to a sequence curses
-// did not know (or an Alt chord): swallow it so it changes nothing.
+// After an Esc, a '[' or 'O' already waiting starts a sequence curses did
+// not know: swallow it so it changes nothing. Anything else is the next key,
+// typed at once (tmux sends Esc and a key pressed soon after as one chord):
+// it stays for the next read, so no keystroke is lost.
 bool swallow_unknown_sequence() {
     int status;
     wint_t value;
     if (!read_curses(0, &status, &value))
         return false;
-    if (status == OK && value == 27) {
-        unget_wch(value);
+    if (status != OK || (value != '[' && value != 'O')) {
+        if (status == OK)
+            unget_wch(static_cast<wchar_t>(value));
+        else
+            ungetch(static_cast<int>(value));
         return false;
     }
-    if (status == OK && (value == '[' || value == 'O')) {
-        bool csi = value == '[';
-        while (read_curses(0, &status, &value)) {
-            if (status != OK)
-                break;
-            if (!csi || (value >= 0x40 && value <= 0x7E))
-                break;
-        }
+    bool csi = value == '[';
+    while (read_curses(0, &status, &value)) {
+        if (status != OK)
+            break;
+        if (!csi || (value >= 0x40 && value <= 0x7E))
+            break;
     }
     return true;
 }
