@@ -263,6 +263,18 @@ TEST_F(LabelPage, TheRangePromptAcceptsOnlyRecordsOfTheFile) {
     EXPECT_EQ(printed(), "R");
 }
 
+TEST_F(LabelPage, F1AtTheRangePromptsShowsTheirTopicsAndEscClosesTheDestination) {
+    open_data(records(3));
+    label::set_text(settings().label_preprt, "SET");
+    label::set_text(settings().label_postprt, "RESET");
+    host::headless_push({keys::F1, keys::Enter, keys::F1, keys::Esc});
+    label::print_label_run();
+    EXPECT_EQ(label_test::help_topics(), (std::vector<std::string>{"begnum", "endnum"}));
+    EXPECT_EQ(printed(), "SETRESET");
+    EXPECT_EQ(row(12, 1, 78), std::string(78, ' '));
+    EXPECT_EQ(label::merge_file().current, 1); // nothing was read
+}
+
 TEST_F(LabelPage, ADestinationThatCannotBeOpenedIsReported) {
     open_data(records(2));
     label::set_text(settings().printer_destination, "NO\\SUCH\\DIR.PRN");

@@ -257,6 +257,19 @@ TEST_F(MergeFile, ViewingRecordsPagesUntilEscape) {
     EXPECT_EQ(row(12, 1, 78), std::string(78, ' '));
 }
 
+TEST_F(MergeFile, F1AtEachPromptShowsItsOwnTopic) {
+    open_data("one\ntwo\n");
+    host::headless_push({host::keys::F1, host::keys::Esc});
+    label::view_records();
+    host::headless_push({host::keys::F1, host::keys::Esc});
+    label::move_to_record();
+    host::headless_push({host::keys::F1, host::keys::Esc});
+    label::ask_data_file();
+    EXPECT_EQ(label_test::help_topics(),
+              (std::vector<std::string>{"dataview", "findrec", "datafile"}));
+    EXPECT_STREQ(label::field_text(1), "one");
+}
+
 TEST_F(MergeFile, TheDataFilePromptOpensTheTypedName) {
     write_file("CUST.TXT", "Ann,Bob\n");
     host::headless_type("cust.txt\r");

@@ -204,4 +204,16 @@ TEST_F(OptionsFile, ThePromptFindsFilesToReadAndAsksBeforeOverwriting) {
     EXPECT_EQ(row(12, 2, 77), std::string(76, ' '));
 }
 
+TEST_F(OptionsFile, F1AtTheNameAndTheOverwriteQuestionShowsTheirTopics) {
+    write_file("OLD.$Y$", "x\r\n");
+    host::headless_push({keys::F1, keys::Esc});
+    EXPECT_EQ(label::ask_options_file(true), 0);
+    host::headless_type("old\r");
+    host::headless_push({keys::F1, keys::Esc});
+    EXPECT_EQ(label::ask_options_file(true), 0);
+    EXPECT_EQ(label_test::help_topics(), (std::vector<std::string>{"dfltfile", "dfovrwrt"}));
+    EXPECT_STREQ(settings().options_file, "PELTAR.$Y$"); // Esc keeps the current name
+    EXPECT_EQ(read_file("OLD.$Y$"), "x\r\n");
+}
+
 } // namespace
