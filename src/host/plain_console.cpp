@@ -23,7 +23,8 @@ int plain_wait_key() {
     bool raw = ::isatty(0) && ::tcgetattr(0, &saved) == 0;
     if (raw) {
         termios t = saved;
-        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        // Ctrl-C, Ctrl-Z and Ctrl-\ are keys like the others.
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         ::tcsetattr(0, TCSANOW, &t);

@@ -162,6 +162,13 @@ TEST_F(NorvdialE2E, ArgumentErrorsStayOnTheNormalScreen) {
     EXPECT_FALSE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
 }
 
+TEST_F(NorvdialE2E, CtrlCAtTheArgumentErrorPromptIsAnyKey) {
+    TmuxSession t(dialer_command(status("t"), {"-Q"}), dir.str(), {com1()});
+    ASSERT_TRUE(t.wait_for("1 Argument Error Encountered. Any Key Continues."));
+    t.keys({"C-c"});
+    EXPECT_EQ(exit_status(status("t")), 1) << "Ctrl-C never ends the program";
+}
+
 TEST_F(NorvdialE2E, ModemUnpluggedWhileRunningIsReportedAndTheDialerStillExits) {
     TmuxSession t(dialer_command(status("t"), {"-B805-555-0133"}), dir.str(), {com1()});
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
