@@ -121,7 +121,10 @@ void find_topics(int count, char** topics) {
         }
         close_library();
     } else {
-        return; // only "Cannot Read File" is reported
+        // Only "Cannot Read File" is reported; it stays until a key, since
+        // the screen is given back as soon as the viewer returns.
+        screen::read_key();
+        return;
     }
     for (int i = 0; i < count; ++i)
         if (!found[i])

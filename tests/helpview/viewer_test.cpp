@@ -138,9 +138,22 @@ TEST_F(ViewerTest, WildcardTopicShowsEveryMatchingMemberInLibraryOrder) {
 
 TEST_F(ViewerTest, LibraryBesideNothingIsReportedOnce) {
     screen::set_cursor(24, 0);
+    host::headless_push({keys::Esc});
     EXPECT_EQ(viewer({"NORVHELP", "H", "NORVENLB", "mainlabl"}), 0);
     EXPECT_EQ(row_text(23), "Cannot Read File: NORVENLB.HLP");
     EXPECT_EQ(row_text(24), "");
+    EXPECT_EQ(host::headless_pending(), 0);
+}
+
+TEST_F(ViewerTest, MissingLibraryStaysReportedUntilAKey) {
+    screen::put_text(10, 0, 0x07, "before");
+    EXPECT_FALSE(show("mainlabl", {}));
+    EXPECT_EQ(row_text(23), "Cannot Read File: NORVENLB.HLP");
+    host::headless_start();
+    screen::put_text(10, 0, 0x07, "before");
+    EXPECT_TRUE(show("mainlabl", {keys::Enter}));
+    EXPECT_EQ(row_text(10), "before");
+    EXPECT_EQ(row_text(23), "");
 }
 
 TEST_F(ViewerTest, PlainArchiveIsReadWithStandardHeaders) {
@@ -257,6 +270,7 @@ TEST_F(ViewerTest, LibraryNameGetsTheDefaultExtensionOnlyWhenItHasNone) {
                  {"C:\\HELP\\NORVENLB", "C:\\HELP\\NORVENLB.HLP"}};
     for (const auto& c : cases) {
         screen::set_cursor(24, 0);
+        host::headless_push(keys::Esc); // none of them exists
         viewer({"NORVHELP", "H", c.name, "x"});
         EXPECT_STREQ(helpview::viewer().library_path, c.path);
     }
