@@ -31,7 +31,8 @@ const char* usage_text =
     "       helplib list LIBRARY [--key KEY] [--standard-headers]\n"
     "       helplib test LIBRARY [--key KEY] [--standard-headers]\n"
     "       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY] [--standard-headers]\n"
-    "--standard-headers reads 27-byte headers behind a preamble too.\n";
+    "--standard-headers reads 27-byte headers behind a preamble too.\n"
+    "exit status: 0 all well, 1 a damaged library or member, 2 a usage or file error.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "helplib: %s\n", message.c_str());
@@ -256,8 +257,15 @@ int walk(const std::string& library, bool standard_headers, bool* troubled, Visi
     *troubled = false;
     for (;;) {
         int got = read_member_header(scan, &header, &notes);
+        bool noted = notes.bad_entry || notes.bad_header || notes.unreadable;
+        // The file ended where a member or the end marker should follow.
+        bool cut_off = reader.ended && !notes.not_help_file &&
+                       ((notes.bad_entry && notes.skipped == 0) ||
+                        (!got && !noted && scan.member_method != method_end));
         if (notes.not_help_file)
             std::fprintf(stderr, "helplib: %s holds no members\n", library.c_str());
+        else if (cut_off)
+            std::fprintf(stderr, "helplib: %s is cut off before its end marker\n", library.c_str());
         else if (notes.bad_entry)
             std::fprintf(stderr, "helplib: damaged entry, %ld bytes skipped\n", notes.skipped);
         if (notes.bad_header)
@@ -265,7 +273,7 @@ int walk(const std::string& library, bool standard_headers, bool* troubled, Visi
         if (notes.unreadable)
             std::fprintf(stderr, "helplib: cannot read %s (method %d)\n", notes.unreadable_name,
                          scan.member_method);
-        *troubled = *troubled || notes.bad_entry || notes.bad_header || notes.unreadable;
+        *troubled = *troubled || noted || cut_off;
         if (!got)
             break;
         if (!visit(reader, header, scan.member_method))
@@ -316,14 +324,21 @@ const char* status_text(UnpackStatus status) {
     }
 }
 
+void print_list_heading() {
+    std::printf("%-12s  %-8s  %10s  %10s  %s\n", "Name", "Method", "Stored", "Length", "CRC");
+}
+
 int list(const std::string& library, const std::vector<std::string>& args) {
     ReadOptions options;
     if (!parse_read_options(args, false, &options))
         return fail("bad arguments to list");
-    std::printf("%-12s  %-8s  %10s  %10s  %s\n", "Name", "Method", "Stored", "Length", "CRC");
     bool troubled;
+    bool heading = false;
     int rc = walk(library, options.standard_headers, &troubled,
-                  [](ByteReader& reader, const MemberHeader& h, int method) {
+                  [&](ByteReader& reader, const MemberHeader& h, int method) {
+                      if (!heading)
+                          print_list_heading();
+                      heading = true;
                       std::printf("%-12s  %-8s  %10lu  %10lu  %04X\n", h.name, method_name(method),
                                   static_cast<unsigned long>(h.packed_size),
                                   static_cast<unsigned long>(h.unpacked_length), h.crc);
@@ -332,6 +347,8 @@ int list(const std::string& library, const std::vector<std::string>& args) {
                   });
     if (rc != exit_ok)
         return rc;
+    if (!heading)
+        print_list_heading();
     return troubled ? exit_damaged : exit_ok;
 }
 
@@ -429,6 +446,11 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                      std::strcmp(argv[1], "help") == 0)) {
+        std::fputs(usage_text, stdout);
+        return exit_ok;
+    }
     if (argc < 3) {
         std::fputs(usage_text, stderr);
         return exit_usage;

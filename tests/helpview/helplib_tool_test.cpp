@@ -116,6 +116,28 @@ TEST_F(HelplibTool, UsageAndFileErrorsExitWithTwo) {
     EXPECT_FALSE(fs::exists(dir / "lib.arc"));
 }
 
+TEST_F(HelplibTool, HelpIsAskedForOnTheStandardOutput) {
+    for (const char* args : {"--help", "-h", "help"}) {
+        ToolRun run = helplib(args);
+        EXPECT_EQ(run.status, 0) << args;
+        EXPECT_NE(run.output.find("usage: helplib build"), std::string::npos) << args;
+        EXPECT_NE(run.output.find("exit status"), std::string::npos) << args;
+    }
+    EXPECT_EQ(helplib("list missing.arc").output, "") << "no listing of a library never read";
+}
+
+TEST_F(HelplibTool, CutOffLibraryIsReportedAsCutOff) {
+    ASSERT_EQ(helplib("build lib.arc --method store mainlabl setupe").status, 0);
+    std::string image = read_file(dir / "lib.arc");
+    write_file(dir / "cut.arc", image.substr(0, image.size() - 2)); // no end marker
+    for (const char* command : {"list", "test"}) {
+        ToolRun run = helplib(std::string(command) + " cut.arc", true);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.output.find("cut.arc is cut off"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("bytes skipped"), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(HelplibTool, PreambleWithAMarkerIsRefused) {
     write_file(dir / "preamble", "text\x1Amore");
     EXPECT_EQ(helplib("build lib.hlp --preamble preamble mainlabl").status, 2);
