@@ -121,3 +121,29 @@ TEST_F(Dialer, HelpFromMenusAndFields) {
     std::vector<std::string> rows = help_rows();
     EXPECT_EQ(rows[2], "No Help For localac");
 }
+
+TEST_F(Dialer, EachDialMenuFieldAsksForItsOwnTopic) {
+    struct Case {
+        std::vector<host::KeyEvent> reach; // from the dial menu into the field
+        const char* topic;
+    };
+    const Case cases[] = {
+        {{ch('l')}, "localac"},
+        {{ch('a')}, "access"},
+        {{ch('c')}, "billnum"},
+        {{ch('e')}, "busphone"},
+        {{host::keys::Up, host::keys::Up, host::keys::Enter}, "homphone"},
+        {{host::keys::Up, host::keys::Enter}, "lstphone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        serial::serial_reset();
+        host::headless_start();
+        host::headless_push(ch('d'));
+        for (host::KeyEvent key : c.reach)
+            host::headless_push(key);
+        host::headless_push(host::keys::F1);
+        run_until_keys_run_out({});
+        EXPECT_EQ(help_rows()[2], std::string("No Help For ") + c.topic);
+    }
+}
