@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     if (host::terminal_start() != 0) {
-        std::fprintf(stderr, "peltar: needs a terminal\n");
+        std::fprintf(stderr, "peltar: %s\n", host::terminal_start_error());
         return 1;
     }
     int status = label::run_peltar(argc, argv);

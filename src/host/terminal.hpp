@@ -9,8 +9,11 @@ namespace host {
 enum class Backend { none, terminal, headless };
 
 // Takes the terminal: ncursesw on the alternate screen, raw keys, signal
-// handlers that restore it. Returns 0, or 1 when stdin/stdout is no terminal.
+// handlers that restore it. Returns 0, or 1 when it cannot (see
+// terminal_start_error).
 int terminal_start();
+// Why the last terminal_start failed, as one line for the user.
+const char* terminal_start_error();
 // Gives the terminal back exactly as found. Safe to call more than once.
 void terminal_stop();
 Backend backend();

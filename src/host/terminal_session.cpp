@@ -25,6 +25,7 @@ struct Session {
     std::atomic<int> cleanup_count{0};
     std::atomic<bool> cleanups_done{false};
     bool handlers_installed = false;
+    const char* start_error = "";
 };
 Session session;
 
@@ -77,13 +78,17 @@ int terminal_start_on(std::FILE* out, std::FILE* in) {
         return 0;
     int in_fd = in ? fileno(in) : 0;
     int out_fd = out ? fileno(out) : 1;
-    if (!::isatty(in_fd) || !::isatty(out_fd))
+    if (!::isatty(in_fd) || !::isatty(out_fd)) {
+        session.start_error = "standard input and output must be a terminal";
         return 1;
+    }
     session.saved_fd = in_fd;
     session.have_saved_termios = ::tcgetattr(in_fd, &session.saved_termios) == 0;
     install_handlers();
-    if (presenter_open(out, in) != 0)
+    if (presenter_open(out, in) != 0) {
+        session.start_error = "this terminal's type is not known: set TERM to one it is";
         return 1;
+    }
     session.state.backend = Backend::terminal;
     reset_video();
     return 0;
@@ -91,6 +96,10 @@ int terminal_start_on(std::FILE* out, std::FILE* in) {
 
 int terminal_start() {
     return terminal_start_on(nullptr, nullptr);
+}
+
+const char* terminal_start_error() {
+    return session.start_error;
 }
 
 void terminal_stop() {
