@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs the help library fuzzer
-# for about a minute on the corpus kept in the repo (new inputs go to a
-# scratch folder, the repo's corpus is not changed). Fails only when the
-# fuzzer finds a crash (or a hang, an error of the same kind here); a
-# machine without clang's fuzzer runtime skips the run.
+# Builds the libFuzzer targets with clang and runs them side by side on the
+# corpora kept in the repo (fuzz/corpus/<target>/; new inputs go to a scratch
+# folder, the repo's corpora are not changed): the help library reader for
+# about a minute, each of the other readers for about 20 seconds, so the
+# whole run takes about a minute. FUZZ_SECONDS sets one time for every
+# target; naming targets (scripts/fuzz.sh merge_file ...) runs only those.
+# Fails only when a fuzzer finds a crash (or a hang or a broken check, errors
+# of the same kind here) and then prints the failing input; a machine
+# without clang's fuzzer runtime skips the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-seconds="${FUZZ_SECONDS:-60}"
+
+# target and its time in seconds
+all_targets=(help_library:60 merge_file:20 expand_line:20 options_file:20 dialer_config:20)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not installed, skipping"
@@ -19,25 +25,59 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { r
   exit 0
 fi
 
+targets=()
+for entry in "${all_targets[@]}"; do
+  name=${entry%%:*}
+  if [[ $# -eq 0 ]] || [[ " $* " == *" $name "* ]]; then
+    targets+=("$name:${FUZZ_SECONDS:-${entry#*:}}")
+  fi
+done
+if [[ ${#targets[@]} -eq 0 ]]; then
+  echo "fuzz: no such target: $*" >&2
+  exit 2
+fi
+
 CXX=clang++ cmake -S "$top" -B "$build" -DOFFICE_FUZZ=ON -DOFFICE_TESTS=OFF -DOFFICE_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_help_library
+executables=()
+for entry in "${targets[@]}"; do
+  executables+=("fuzz_${entry%%:*}")
+done
+cmake --build "$build" -j"$(nproc)" --target "${executables[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/corpus" "$scratch/artifacts"
-echo "fuzz: help library reader for ${seconds}s"
-if ! "$build/fuzz/fuzz_help_library" "$scratch/corpus" "$top/fuzz/corpus/help_library" \
+
+pids=()
+for entry in "${targets[@]}"; do
+  name=${entry%%:*}
+  seconds=${entry#*:}
+  mkdir -p "$scratch/$name/corpus" "$scratch/$name/artifacts"
+  echo "fuzz: $name for ${seconds}s"
+  "$build/fuzz/fuzz_$name" "$scratch/$name/corpus" "$top/fuzz/corpus/$name" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$scratch/artifacts/" >"$scratch/log" 2>&1; then
-  tail -n 60 "$scratch/log"
-  for crash in "$scratch"/artifacts/*; do
+    -artifact_prefix="$scratch/$name/artifacts/" >"$scratch/$name/log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  name=${targets[$i]%%:*}
+  log="$scratch/$name/log"
+  if wait "${pids[$i]}"; then
+    runs=$(grep -oP 'stat::number_of_executed_units: *\K[0-9]+' "$log" || echo "?")
+    rate=$(grep -oP 'stat::average_exec_per_sec: *\K[0-9]+' "$log" || echo "?")
+    echo "fuzz: $name: no crash ($runs runs, $rate per second)"
+    continue
+  fi
+  failed=1
+  echo "fuzz: $name:"
+  tail -n 60 "$log"
+  for crash in "$scratch/$name"/artifacts/*; do
     [[ -e "$crash" ]] || continue
     echo "fuzz: failing input $(basename "$crash"):"
     od -A x -t x1z "$crash" | head -n 20
   done
-  echo "fuzz: the help library fuzzer found a crash"
-  exit 1
-fi
-grep -E "stat::number_of_executed_units|Done" "$scratch/log" | tail -n 2 || true
-echo "fuzz: no crash"
+  echo "fuzz: the $name fuzzer found a crash"
+done
+exit "$failed"
