@@ -17,34 +17,50 @@ namespace label {
 namespace {
 MergeFile the_file;
 
-// Bytes looked at per step when scanning backwards for a line end.
-constexpr long back_chunk = 8192;
+// How far behind the byte in hand the stream's buffer is filled when a
+// backward scan leaves what is buffered: well inside one buffer, so that a
+// run of steps back reads the file about once per this many bytes.
+constexpr long back_window = 32768;
 
 bool name_byte(unsigned char c) {
     return c >= 0x21 && c <= 0x7F;
 }
 
-// Raw offset of the last LF at an offset of at most limit, or -1.
+bool buffered(const host::DosFile& f, long offset) {
+    return offset >= f.buffer_offset && offset < f.buffer_offset + static_cast<long>(f.fill);
+}
+
+// Moves the read position; inside the bytes the stream holds this is only a
+// new index into its buffer (the end of data, if reached, stays reached), so
+// stepping back record by record costs no reading.
+void seek_near(host::DosFile& f, long offset) {
+    if (buffered(f, offset) ||
+        (f.fill > 0 && offset == f.buffer_offset + static_cast<long>(f.fill)))
+        f.pos = static_cast<std::size_t>(offset - f.buffer_offset);
+    else
+        f.seek(offset);
+}
+
+// Raw offset of the last LF at an offset of at most limit, or -1. Scans back
+// from limit through the buffer, filling it from behind when it runs out.
 long last_line_feed_at_or_before(host::DosFile& f, long limit) {
     // Bytes as they are: a CR LF pair ends in the same LF either way.
     host::Translation saved = f.translation;
     f.translation = host::Translation::raw;
     long found = -1;
-    long high = limit;
-    while (high >= 0 && found < 0) {
-        long low = high - back_chunk + 1;
-        if (low < 0)
-            low = 0;
-        if (!f.seek(low))
-            break;
-        for (long at = low; at <= high; ++at) {
-            int c = f.get();
-            if (c < 0)
+    for (long at = limit; at >= 0 && found < 0; --at) {
+        if (!buffered(f, at)) {
+            long low = at - back_window + 1;
+            if (low < 0)
+                low = 0;
+            if (!f.seek(low) || f.get() < 0)
                 break;
-            if (c == '\n')
-                found = at;
+            long end = f.buffer_offset + static_cast<long>(f.fill) - 1;
+            if (end < at)
+                at = end; // the file is shorter now than when it was counted
         }
-        high = low - 1;
+        if (f.buffer[at - f.buffer_offset] == '\n')
+            found = at;
     }
     f.translation = saved;
     return found;
@@ -195,7 +211,7 @@ void read_record() {
         long here = f.tell();
         int next = f.get();
         if (next >= 0 && next != '\n')
-            f.seek(here);
+            seek_near(f, here);
     }
     m.record[length] = '\0';
     ++m.current;
@@ -227,7 +243,7 @@ void step_back() {
     // The byte just before the position is the line end of the line last
     // read (when it had one); the line starts after the line end before it.
     long before = last_line_feed_at_or_before(m.stream, position - 2);
-    m.stream.seek(before + 1);
+    seek_near(m.stream, before + 1);
     --m.current;
 }
 

@@ -144,6 +144,35 @@ TEST_F(MergeFile, StepsBackOverEmptyLinesLongLinesAndCrLf) {
     EXPECT_EQ(fields(), Fields{"first"});
 }
 
+TEST_F(MergeFile, SteppingBackThroughALargeFileShowsEachRecordAsReadingForwardDid) {
+    // Lines of every length up to 1024, empty ones, LF and CR LF mixed, far
+    // more than the reading buffer holds, and text after a Ctrl-Z.
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes +=
+            std::string(static_cast<std::size_t>(i * 37 % 1019), static_cast<char>('a' + i % 26)) +
+            std::to_string(i) + (i % 3 ? "\r\n" : "\n") + (i % 50 ? "" : "\n");
+    open_data(bytes + "no line end\x1a" + "after,the\nend\n");
+    const long last = merge_file().line_ends + 1;
+    std::vector<std::string> forward{""};
+    for (long r = 1; r <= last; ++r, key(screen::key::pgdn))
+        forward.emplace_back(merge_file().record);
+    ASSERT_EQ(forward.back(), "no line end");
+
+    for (long r = last - 1; r >= 1; --r) {
+        key(screen::key::pgup);
+        ASSERT_EQ(merge_file().current, r);
+        ASSERT_EQ(std::string(merge_file().record), forward[static_cast<std::size_t>(r)]) << r;
+    }
+    // A move by number that steps back lands on the same record too.
+    key(screen::key::end);
+    host::headless_type("2500\r");
+    label::move_to_record();
+    EXPECT_EQ(std::string(merge_file().record), forward[2500]);
+    key(screen::key::pgdn);
+    EXPECT_EQ(std::string(merge_file().record), forward[2501]);
+}
+
 TEST_F(MergeFile, AnEmptyFileOrOneWithoutLineEndsShowsOnlyItsFirstLine) {
     open_data("no line end");
     key(screen::key::pgdn);
