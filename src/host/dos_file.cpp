@@ -212,11 +212,16 @@ DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
         flags |= O_WRONLY | O_CREAT | O_APPEND;
         break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
+    // Opened without blocking, so that a FIFO in the file's place cannot
+    // hang the program; only plain files are read, and a device may be
+    // written to (a printer port named by its path).
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0)
         return file;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool usable = ::fstat(fd, &st) == 0 &&
+                  (S_ISREG(st.st_mode) || (mode != OpenMode::read && S_ISCHR(st.st_mode)));
+    if (!usable || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return file;
     }

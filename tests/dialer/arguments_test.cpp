@@ -31,7 +31,7 @@ TEST_F(Dialer, FaultyArgumentsAreCountedAndStopTheProgram) {
         EXPECT_EQ(host::headless_pending(), 0);
     }
     EXPECT_FALSE(exists("NORVDIAL.CFG"));
-    EXPECT_EQ(modem.receive(), "") << "the port is never opened";
+    EXPECT_EQ(modem.receive(1 << 20, 1000, 1000), "") << "the port is never opened";
 }
 
 TEST_F(Dialer, OptionsApplyInOrderWithCaseInsensitiveLetters) {

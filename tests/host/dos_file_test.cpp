@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -115,6 +116,14 @@ TEST_F(DosFiles, ShouldTreatDeviceNamesAsDevices) {
 
 TEST_F(DosFiles, ShouldNotOpenWhatCannotBeHad) {
     fs::create_directory("folder");
+    // Neither blocks: a FIFO without a writer, or without a reader.
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    EXPECT_FALSE(host::dos_open("PIPE", host::OpenMode::read, host::Translation::text).is_open());
+    EXPECT_FALSE(host::dos_open("PIPE", host::OpenMode::write, host::Translation::text).is_open());
+    EXPECT_FALSE(
+        host::dos_open("/dev/zero", host::OpenMode::read, host::Translation::raw).is_open());
+    EXPECT_TRUE(
+        host::dos_open("/dev/null", host::OpenMode::write, host::Translation::raw).is_open());
     EXPECT_FALSE(
         host::dos_open("MISSING.TXT", host::OpenMode::read, host::Translation::text).is_open());
     EXPECT_FALSE(host::dos_open("FOLDER", host::OpenMode::read, host::Translation::text).is_open());

@@ -109,12 +109,19 @@ struct PtyPeer {
 
     // Collects what arrives until want bytes came or the line stays quiet
     // for quiet_ms (after at most limit_ms in all).
-    std::string receive(std::size_t want = 1 << 20, int quiet_ms = 300, int limit_ms = 5000) {
+    std::string receive(std::size_t want = 1 << 20, int quiet_ms = 1000, int limit_ms = 5000) {
         std::string got;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
         while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+            // The first bytes may take a while through the relay on a busy
+            // machine; after them, a quiet spell ends the reading.
+            int wait_ms = quiet_ms;
+            if (got.empty() && want != 0)
+                wait_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               deadline - std::chrono::steady_clock::now())
+                                               .count());
             pollfd p{peer_fd, POLLIN, 0};
-            if (::poll(&p, 1, quiet_ms) <= 0)
+            if (::poll(&p, 1, wait_ms) <= 0)
                 break;
             char buffer[4096];
             ssize_t n = ::read(peer_fd, buffer, sizeof buffer);
