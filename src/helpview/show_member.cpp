@@ -2,6 +2,7 @@
 #include "helpview/help_viewer.hpp"
 #include "helpview/unpack.hpp"
 #include "helpview/viewer_state.hpp"
+#include "host/environment.hpp"
 #include "screen/primitives.hpp"
 
 #include <cstdio>
@@ -43,6 +44,13 @@ bool create_temp_file(const std::string& folder, host::TempFile& file) {
     }
 }
 
+// Where the file goes when the chosen folder cannot take it (missing,
+// read-only): the system's folder for temporary files.
+std::string fallback_folder() {
+    const char* folder = host::environment_value("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
 void report(const UnpackResult& r, const MemberHeader& header) {
     char text[96];
     switch (r.status) {
@@ -74,7 +82,7 @@ void report(const UnpackResult& r, const MemberHeader& header) {
 void show_member(const MemberHeader& header) {
     ViewerState& v = viewer();
     host::TempFile temp;
-    if (!create_temp_file(v.temp_folder, temp)) {
+    if (!create_temp_file(v.temp_folder, temp) && !create_temp_file(fallback_folder(), temp)) {
         v.library_reader->skip(header.packed_size);
         return;
     }

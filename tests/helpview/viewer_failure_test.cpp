@@ -48,24 +48,41 @@ TEST_F(ViewerTest, TemporaryFileNeverReusesAnExistingName) {
 TEST_F(ViewerTest, TemporaryFolderComesFromHelptempThenTemp) {
     install({{"MAINLABL", numbered_text(3)}});
     fs::create_directory(dir / "temp");
-    // HELPTEMP first: an unusable one means the topic cannot be shown, silently
-    ::setenv("HELPTEMP", (dir / "missing").c_str(), 1);
-    ::setenv("TEMP", (dir / "temp").c_str(), 1);
-    EXPECT_TRUE(show("mainlabl", {}));
-    // then TEMP
-    ::unsetenv("HELPTEMP");
-    EXPECT_FALSE(show("mainlabl", {}));
-    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
-    ::setenv("TEMP", (dir / "missing").c_str(), 1);
-    host::headless_start();
-    EXPECT_TRUE(show("mainlabl", {}));
-    // neither: the current folder
+    fs::create_directory(dir / "system");
+    // A folder that cannot take the file falls back to the system's folder
+    // for temporary files (TMPDIR); a topic with nowhere to go is not shown.
+    const struct {
+        const char* helptemp; // nullptr: not set
+        const char* temp;
+        const char* tmpdir;
+        bool shown;
+    } cases[] = {
+        {"temp", "missing", "missing", true},
+        {"missing", "temp", "missing", false}, // TEMP only when HELPTEMP is not set
+        {"missing", "temp", "system", true},
+        {nullptr, "temp", "missing", true},
+        {nullptr, "missing", "missing", false},
+        {nullptr, "missing", "system", true},
+        {nullptr, nullptr, "missing", true}, // the current folder
+    };
+    for (const auto& c : cases) {
+        for (auto [name, value] :
+             {std::pair{"HELPTEMP", c.helptemp}, {"TEMP", c.temp}, {"TMPDIR", c.tmpdir}}) {
+            if (value)
+                ::setenv(name, (dir / value).c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+        host::headless_start();
+        helpview::reset_viewer();
+        EXPECT_EQ(show("mainlabl", {}), !c.shown) << "case " << (&c - cases);
+        EXPECT_EQ(row_text(4, 2, 77), c.shown ? "Line 0001" : "");
+    }
+    ::unsetenv("TMPDIR");
     ::unsetenv("TEMP");
-    host::headless_start();
-    EXPECT_FALSE(show("mainlabl", {}));
-    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
     EXPECT_TRUE(temp_files().empty());
     EXPECT_TRUE(fs::is_empty(dir / "temp"));
+    EXPECT_TRUE(fs::is_empty(dir / "system"));
 }
 
 TEST_F(ViewerTest, EmptyMemberSaysSoWithoutWaiting) {
