@@ -36,7 +36,9 @@ int program_entry(int argc, char** argv) {
     // Tests run the dialer on the headless screen, which is already up.
     bool own_terminal = host::backend() == host::Backend::none;
     if (own_terminal && host::terminal_start() != 0) {
-        host::plain_write("norvdial: standard input and output must be a terminal\n");
+        host::plain_write("norvdial: ");
+        host::plain_write(host::terminal_start_error());
+        host::plain_write("\n");
         return exit_no_terminal;
     }
     // The screen as found, to be given back.
