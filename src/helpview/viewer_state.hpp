@@ -14,7 +14,7 @@
 namespace helpview {
 
 inline constexpr std::size_t max_key_length = 80;
-inline constexpr std::size_t max_path_length = 160;
+inline constexpr std::size_t max_path_length = 4096; // the longest Linux path
 
 // Reads the open library file for the scan and the decoders.
 struct DosFileSource : ByteSource {

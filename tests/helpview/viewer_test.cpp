@@ -276,6 +276,20 @@ TEST_F(ViewerTest, LibraryNameGetsTheDefaultExtensionOnlyWhenItHasNone) {
     }
 }
 
+TEST_F(ViewerTest, LibraryInADeepFolderIsFound) {
+    // as when the program is installed several folders down
+    fs::path deep = dir;
+    for (int i = 0; i < 8; ++i)
+        deep /= "a-folder-with-a-rather-long-name-" + std::to_string(i);
+    fs::create_directories(deep);
+    write_file(deep / "NORVENLB.HLP", help_library({{"MAINLABL", numbered_text(3)}}));
+    ASSERT_GT(deep.string().size(), 300u);
+    screen::set_cursor(24, 0);
+    host::headless_push(keys::Esc);
+    EXPECT_EQ(viewer({"NORVHELP", "H", (deep / "NORVENLB").string(), "mainlabl"}), 0);
+    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
+}
+
 TEST_F(ViewerTest, ErrorCountKeepsGrowingAcrossRequests) {
     install({{"MAINLABL", "x"}});
     EXPECT_TRUE(show("nosuch", {keys::Enter}));
