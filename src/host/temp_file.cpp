@@ -1,14 +1,57 @@
 #include "host/temp_file.hpp"
 
 #include "host/private/fd_io.hpp"
+#include "host/terminal.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 
 namespace host {
+
+namespace {
+
+// The files alive now, kept where a signal handler can reach them without
+// allocating, so that a fatal signal or a hang-up removes them too.
+constexpr int max_live = 4;
+
+struct LiveFiles {
+    char path[max_live][PATH_MAX];
+    volatile std::sig_atomic_t used[max_live];
+    bool cleanup_registered;
+};
+LiveFiles live;
+
+void remove_live_files() {
+    for (int i = 0; i < max_live; ++i)
+        if (live.used[i]) {
+            ::unlink(live.path[i]);
+            live.used[i] = 0;
+        }
+}
+
+int remember(const std::string& name) {
+    if (name.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < max_live; ++i)
+        if (!live.used[i]) {
+            std::memcpy(live.path[i], name.c_str(), name.size() + 1);
+            live.used[i] = 1;
+            if (!live.cleanup_registered) {
+                live.cleanup_registered = true;
+                at_every_exit(remove_live_files);
+            }
+            return i;
+        }
+    return -1;
+}
+
+} // namespace
 
 TempFile::~TempFile() {
     remove();
@@ -21,6 +64,7 @@ CreateResult TempFile::create(const std::string& name) {
         return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
     fd = f;
     path = name;
+    live_slot = remember(name);
     return CreateResult::created;
 }
 
@@ -41,6 +85,9 @@ void TempFile::remove() {
     if (!path.empty())
         ::unlink(path.c_str());
     path.clear();
+    if (live_slot >= 0)
+        live.used[live_slot] = 0;
+    live_slot = -1;
 }
 
 long file_length(const std::string& path) {

@@ -1,5 +1,5 @@
 // Temporary files: created exclusively (never through an existing name or
-// link) and removed again on every way out.
+// link) and removed again on every way out, fatal signals included.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,7 @@ struct TempFile {
 
     std::string path; // empty when there is no file
     int fd = -1;
+    int live_slot = -1; // its place among the files removed at a fatal signal
 };
 
 // Length in bytes of the file at a Linux path, or -1.

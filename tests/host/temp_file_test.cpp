@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +58,27 @@ TEST_F(TempFileTest, NeverOpensAnExistingNameOrLink) {
     in >> text;
     EXPECT_EQ(text, "keep");
     EXPECT_FALSE(file.write("x", 1)) << "no file, no write";
+}
+
+TEST_F(TempFileTest, IsRemovedWhenTheProgramIsKilled) {
+    // closing the terminal window while help is shown, for instance
+    for (int sig : {SIGTERM, SIGHUP}) {
+        std::string path = (dir / ("TMPAA." + std::to_string(sig))).string();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            host::TempFile file;
+            if (file.create(path) != host::CreateResult::created)
+                ::_exit(1);
+            ::raise(sig);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the signal still ends the program";
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_FALSE(fs::exists(path)) << "signal " << sig;
+    }
 }
 
 TEST(Environment, ReadsSetAndMissingVariables) {
