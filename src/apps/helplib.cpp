@@ -32,7 +32,8 @@ const char* usage_text =
     "       helplib test LIBRARY [--key KEY] [--standard-headers]\n"
     "       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY] [--standard-headers]\n"
     "--standard-headers reads 27-byte headers behind a preamble too.\n"
-    "exit status: 0 all well, 1 a damaged library or member, 2 a usage or file error.\n";
+    "exit status: 0 all well, 1 a damaged library or member (or, extracting, a\n"
+    "pattern that matches no member), 2 a usage or file error.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "helplib: %s\n", message.c_str());
@@ -377,17 +378,20 @@ bool unsafe_name(const char* name) {
            std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr;
 }
 
-bool wanted(const MemberHeader& h, const std::vector<std::string>& patterns) {
+// Whether the member is to be extracted; marks every pattern it matches.
+bool wanted(const MemberHeader& h, const std::vector<std::string>& patterns,
+            std::vector<bool>* matched) {
     if (patterns.empty())
         return true;
-    for (const std::string& p : patterns) {
+    bool any = false;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
         char name[member_name_field];
         std::memcpy(name, h.name, sizeof name);
-        std::string pattern = p;
+        std::string pattern = patterns[i];
         if (match_name(name, pattern.data()))
-            return true;
+            any = (*matched)[i] = true;
     }
-    return false;
+    return any;
 }
 
 int extract(const std::string& library, const std::vector<std::string>& args) {
@@ -399,9 +403,10 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
         return fail("no such folder " + options.dir);
     bool troubled;
     bool io_failed = false;
+    std::vector<bool> matched(options.patterns.size());
     int rc = walk(library, options.standard_headers, &troubled,
                   [&](ByteReader& reader, const MemberHeader& h, int method) {
-                      if (!wanted(h, options.patterns)) {
+                      if (!wanted(h, options.patterns, &matched)) {
                           reader.skip(h.packed_size);
                           return true;
                       }
@@ -438,6 +443,11 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                   });
     if (rc != exit_ok)
         return rc;
+    for (std::size_t i = 0; i < matched.size(); ++i)
+        if (!matched[i]) {
+            std::fprintf(stderr, "helplib: no member matches %s\n", options.patterns[i].c_str());
+            troubled = true;
+        }
     if (io_failed)
         return exit_usage;
     return troubled ? exit_damaged : exit_ok;

@@ -65,6 +65,12 @@ TEST_F(HelplibTool, ExtractWritesTheMatchingMembers) {
     EXPECT_FALSE(fs::exists(dir / "out" / "NOTES.TEX"));
     ASSERT_EQ(helplib("extract lib.arc -d out").status, 0);
     EXPECT_EQ(read_file(dir / "out" / "NOTES.TEX"), read_file(dir / "notes.text"));
+    // a pattern that matches nothing is said so; the others are still written
+    fs::remove(dir / "out" / "SETUPE");
+    ToolRun run = helplib("extract lib.arc setupe mianlabl -d out", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("no member matches mianlabl"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "out" / "SETUPE"));
 }
 
 TEST_F(HelplibTool, ExtractRefusesNamesThatLeaveTheFolder) {
