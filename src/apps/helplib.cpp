@@ -118,6 +118,15 @@ std::string upper(std::string s) {
     return s;
 }
 
+// A member name as it may go to a terminal: control bytes become "?".
+std::string shown(const char* name) {
+    std::string s = name;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return s;
+}
+
 // The DOS 8.3 name of a file: its base name up to 8 characters and its
 // extension up to 3, upper-cased.
 std::string member_name_for(const std::string& path) {
@@ -272,8 +281,8 @@ int walk(const std::string& library, bool standard_headers, bool* troubled, Visi
         if (notes.bad_header)
             std::fprintf(stderr, "helplib: damaged header in %s\n", library.c_str());
         if (notes.unreadable)
-            std::fprintf(stderr, "helplib: cannot read %s (method %d)\n", notes.unreadable_name,
-                         scan.member_method);
+            std::fprintf(stderr, "helplib: cannot read %s (method %d)\n",
+                         shown(notes.unreadable_name).c_str(), scan.member_method);
         *troubled = *troubled || noted || cut_off;
         if (!got)
             break;
@@ -340,8 +349,8 @@ int list(const std::string& library, const std::vector<std::string>& args) {
                       if (!heading)
                           print_list_heading();
                       heading = true;
-                      std::printf("%-12s  %-8s  %10lu  %10lu  %04X\n", h.name, method_name(method),
-                                  static_cast<unsigned long>(h.packed_size),
+                      std::printf("%-12s  %-8s  %10lu  %10lu  %04X\n", shown(h.name).c_str(),
+                                  method_name(method), static_cast<unsigned long>(h.packed_size),
                                   static_cast<unsigned long>(h.unpacked_length), h.crc);
                       reader.skip(h.packed_size);
                       return true;
@@ -364,7 +373,7 @@ int test(const std::string& library, const std::vector<std::string>& args) {
                       UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
                       bool sound = r.status == UnpackStatus::ok;
                       if (!sound)
-                          std::printf("%s: %s\n", h.name, status_text(r.status));
+                          std::printf("%s: %s\n", shown(h.name).c_str(), status_text(r.status));
                       return sound;
                   });
     if (rc != exit_ok)
@@ -372,10 +381,12 @@ int test(const std::string& library, const std::vector<std::string>& args) {
     return troubled ? exit_damaged : exit_ok;
 }
 
-// A stored name that would leave the target folder.
+// A stored name that would leave the target folder, or that holds control
+// bytes no DOS name has.
 bool unsafe_name(const char* name) {
     return *name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-           std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr;
+           std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr ||
+           shown(name) != name;
 }
 
 // Whether the member is to be extracted; marks every pattern it matches.
@@ -411,7 +422,8 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                           return true;
                       }
                       if (unsafe_name(h.name)) {
-                          std::fprintf(stderr, "helplib: refusing member name %s\n", h.name);
+                          std::fprintf(stderr, "helplib: refusing member name %s\n",
+                                       shown(h.name).c_str());
                           reader.skip(h.packed_size);
                           return false;
                       }
@@ -436,7 +448,7 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                           return false;
                       }
                       if (r.status != UnpackStatus::ok) {
-                          std::printf("%s: %s\n", h.name, status_text(r.status));
+                          std::printf("%s: %s\n", shown(h.name).c_str(), status_text(r.status));
                           return false;
                       }
                       return true;

@@ -75,7 +75,7 @@ TEST_F(HelplibTool, ExtractWritesTheMatchingMembers) {
 
 TEST_F(HelplibTool, ExtractRefusesNamesThatLeaveTheFolder) {
     MemorySink lib;
-    for (const char* name : {"../EVIL", "..", "A/B", "GOOD"}) {
+    for (const char* name : {"../EVIL", "..", "A/B", "\x1B]0;X\a", "GOOD"}) {
         PackedMember m{method_stored, "x"};
         write_member(lib, header_for(name, "x", 1), m, false);
     }
@@ -85,6 +85,8 @@ TEST_F(HelplibTool, ExtractRefusesNamesThatLeaveTheFolder) {
     ToolRun run = helplib("extract bad.arc -d out", true);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("../EVIL"), std::string::npos);
+    EXPECT_NE(run.output.find("?]0;X?"), std::string::npos) << "control bytes are not echoed";
+    EXPECT_EQ(run.output.find('\x1B'), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "EVIL"));
     EXPECT_TRUE(fs::exists(dir / "out" / "GOOD"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
