@@ -2,7 +2,8 @@
 // opened on the headless screen, read to the end, walked back and moved
 // through with the navigation keys and the record number prompt. Where no
 // line is longer than a record, every record shown must be the line of its
-// number, read here independently in text mode.
+// number, read here independently in text mode, and split into the fields
+// the rules give.
 #include "fuzz_support.hpp"
 
 #include "host/headless.hpp"
@@ -56,6 +57,40 @@ ExpectedLines expected_lines(const std::uint8_t* data, std::size_t size) {
     return e;
 }
 
+// The fields of a record by the data file's rules: commas between fields,
+// blanks before a field skipped, trailing blanks and control characters cut
+// (bytes of 80h and above count as control characters), a field opened by a
+// double quote running to the next one and losing what follows it up to the
+// comma.
+std::vector<std::string> expected_fields(const std::string& record) {
+    std::vector<std::string> fields;
+    const std::size_t length = record.size();
+    std::size_t p = 0;
+    while (fields.size() < static_cast<std::size_t>(label::max_fields) && p < length) {
+        while (p < length && record[p] == ' ')
+            ++p;
+        std::size_t start = p, end, text_end;
+        std::size_t close = std::string::npos;
+        if (p < length && record[p] == '"') {
+            start = p + 1;
+            close = record.find('"', start);
+        }
+        if (close != std::string::npos) {
+            text_end = close;
+            end = std::min(record.find(',', close), length);
+        } else {
+            end = text_end = start == p ? std::min(record.find(',', p), length) : length;
+        }
+        std::string field = record.substr(start, text_end - start);
+        field.erase(0, field.find_first_not_of(' '));
+        while (!field.empty() && static_cast<signed char>(field.back()) <= ' ')
+            field.pop_back();
+        fields.push_back(field);
+        p = end + 1;
+    }
+    return fields;
+}
+
 struct Walk {
     const ExpectedLines& expected;
 
@@ -68,9 +103,14 @@ struct Walk {
         // match the lines only without one.
         if (expected.comparable) {
             fuzz::require(current == number, what);
-            fuzz::require(label::merge_file().record ==
-                              expected.lines[static_cast<std::size_t>(number - 1)],
-                          what);
+            const std::string& line = expected.lines[static_cast<std::size_t>(number - 1)];
+            fuzz::require(label::merge_file().record == line, what);
+            std::vector<std::string> fields = expected_fields(line);
+            fuzz::require(label::field_count() == static_cast<int>(fields.size()),
+                          "the record splits into its fields");
+            for (int i = 1; i <= label::field_count(); ++i)
+                fuzz::require(fields[static_cast<std::size_t>(i - 1)] == label::field_text(i),
+                              "each field is cut as the rules say");
         }
         fuzz::require(label::field_count() >= 0 && label::field_count() <= label::max_fields,
                       "field count within the table");
