@@ -2,13 +2,15 @@
 // each further line a field of the record in hand (at most a record's worth,
 // as the data file gives them). The line is expanded with each limit the
 // program uses into a buffer of limit + 1 bytes followed by guard bytes;
-// nothing may be written past the terminator.
+// nothing may be written past the terminator, and the result must be the
+// expansion the rules give, worked out here.
 #include "fuzz_support.hpp"
 
 #include "label/address_block.hpp"
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,8 +44,75 @@ void set_fields(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-bool plain(const std::string& source) {
-    return source.find_first_of("<^\\") == std::string::npos;
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The expansion worked out here from the line's rules, for a source already
+// trimmed: field references, caret and backslash escapes, other characters
+// as they stand, at most limit characters.
+std::string expected_expansion(const std::string& source, int limit) {
+    const std::size_t most = static_cast<std::size_t>(limit);
+    const std::size_t size = source.size();
+    std::string out;
+    std::size_t i = 0;
+    while (out.size() < most && i < size) {
+        char c = source[i];
+        if (c == '<') {
+            ++i;
+            while (i < size && source[i] == ' ')
+                ++i;
+            bool negative = i < size && source[i] == '-';
+            if (i < size && (source[i] == '-' || source[i] == '+'))
+                ++i;
+            long n = 0;
+            for (; i < size && is_digit(source[i]); ++i)
+                n = std::min(n * 10 + (source[i] - '0'), 1000000L); // past any field
+            std::size_t close = source.find('>', i);
+            i = close == std::string::npos ? size : close + 1;
+            if (negative)
+                n = -n;
+            if (n >= 1 && n <= label::field_count())
+                for (const char* f = label::field_text(static_cast<int>(n));
+                     *f && out.size() < most; ++f)
+                    out += *f;
+        } else if (c == '^' || c == '\\') {
+            if (i + 1 == size)
+                break;
+            char next = source[i + 1];
+            unsigned value = 0;
+            if (c == '^') {
+                out += static_cast<char>(next & 0x1F);
+                i += 2;
+            } else if (is_digit(next)) {
+                for (++i; i < size && is_digit(source[i]) && value < 256; ++i)
+                    value = value * 10 + static_cast<unsigned>(source[i] - '0');
+                out += static_cast<char>(value & 0xFF);
+            } else if ((next == 'x' || next == 'X') && i + 2 < size &&
+                       hex_value(source[i + 2]) >= 0) {
+                for (i += 2; i < size && hex_value(source[i]) >= 0 && value < 256; ++i)
+                    value = value * 16 + static_cast<unsigned>(hex_value(source[i]));
+                out += static_cast<char>(value & 0xFF);
+            } else {
+                out += next;
+                i += 2;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
 void expand_with_limit(const std::string& source, int limit) {
@@ -61,14 +130,16 @@ void expand_with_limit(const std::string& source, int limit) {
     for (std::size_t i = static_cast<std::size_t>(n) + 1; i < out_size; ++i)
         fuzz::require(out[i] == guard_byte, "nothing written past the terminator");
 
-    if (plain(in.get())) {
-        // Without references or escapes the line is copied as it stands,
-        // trimmed, up to the limit.
-        std::string copied = std::string(in.get()).substr(0, static_cast<std::size_t>(limit));
-        fuzz::require(
-            copied == std::string(reinterpret_cast<char*>(out.get()), static_cast<std::size_t>(n)),
-            "a plain line is copied");
-    }
+    // The stored line loses its trailing blanks and control characters
+    // (bytes of 80h and above count as control characters).
+    std::string trimmed = source;
+    while (!trimmed.empty() && static_cast<signed char>(trimmed.back()) <= ' ')
+        trimmed.pop_back();
+    fuzz::require(trimmed == in.get(), "the source line is trimmed in place");
+    std::string expected = expected_expansion(trimmed, limit);
+    fuzz::require(expected ==
+                      std::string(reinterpret_cast<char*>(out.get()), static_cast<std::size_t>(n)),
+                  "the line expands as its rules say");
 }
 
 } // namespace
