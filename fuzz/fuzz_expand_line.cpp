@@ -11,6 +11,7 @@
 #include "label/private/merge_state.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,13 +46,9 @@ void set_fields(const std::uint8_t* data, std::size_t size) {
 }
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    static const char digits[] = "0123456789abcdef";
+    const char* at = c ? std::strchr(digits, std::tolower(static_cast<unsigned char>(c))) : nullptr;
+    return at ? static_cast<int>(at - digits) : -1;
 }
 
 bool is_digit(char c) {
