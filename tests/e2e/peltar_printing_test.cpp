@@ -1,0 +1,180 @@
+// peltar at work as a user meets it: a data file from the command line,
+// labels printed to a file and to a real (private) CUPS queue, options
+// saved and found again at the next start.
+#include "host/printer_cups_server.hpp"
+#include "tmux_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using e2e::TempDir;
+using e2e::TmuxSession;
+using test_cups::PrintCatcher;
+using test_cups::PrivateCups;
+
+std::string peltar() {
+    return e2e::program_path("peltar");
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::string::size_type at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// A scratch folder holding the example data file.
+struct ExampleFolder : TempDir {
+    ExampleFolder() {
+        std::filesystem::copy_file(std::filesystem::path(OFFICE_SOURCE_DIR) /
+                                       "examples/CUSTOMER.TXT",
+                                   path / "CUSTOMER.TXT");
+    }
+};
+
+TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
+    ExampleFolder dir;
+    TmuxSession t({peltar(), "L", "NOSUCH", "customer.txt"}, dir.str());
+    ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
+    EXPECT_NE(t.line(4).find("CUSTOMER.TXT"), std::string::npos);
+    // Setup menu, where to send the output: a file.
+    t.type("S");
+    ASSERT_TRUE(t.wait_for("Where To Send Printed Output"));
+    t.type("W");
+    t.type("labels.out");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Printer Destination: LABELS.OUT"));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
+    // Records 1 to 3, two across (the defaults).
+    t.type("P");
+    ASSERT_TRUE(t.wait_for("Beginning Record Number:"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Ending Record Number:"));
+    t.type("3");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Main Menu"));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Are You Sure"));
+    t.type("y");
+    ASSERT_EQ(t.wait_exit(), 0);
+
+    std::string out = slurp(dir.path / "LABELS.OUT");
+    // One page of 60 lines: a blank top line, then the rows of labels, in
+    // CR LF lines; three blanks (half the left margin of 5, rounded up)
+    // before the first label and the second label at column 43.
+    EXPECT_EQ(count(out, "\r\n"), 60);
+    EXPECT_EQ(count(out, "\n"), 60);
+    EXPECT_EQ(out.substr(0, 2), "\r\n");
+    EXPECT_EQ(out.find("\r\n   Samuel Rodriguez"), 0u);
+    std::string::size_type row = out.find("Samuel Rodriguez");
+    std::string::size_type line_start = out.rfind('\n', row) + 1;
+    EXPECT_EQ(out.find("Elena Davis", line_start) - line_start, 43u);
+    EXPECT_NE(out.find("Jack Thomas"), std::string::npos);
+    EXPECT_EQ(out.find("Maria"), std::string::npos) << "record 4 is outside the range";
+}
+
+TEST(PeltarPrintingE2E, PrintsASamplePageThroughTheSystemPrintSpooler) {
+    std::string why;
+    auto cups = PrivateCups::start(&why);
+    if (!cups)
+        GTEST_SKIP() << why;
+    PrintCatcher catcher;
+    ASSERT_TRUE(cups->add_raw_queue("LABELS", catcher.port(), true));
+    ExampleFolder dir;
+    TmuxSession t({peltar(), "L", "X", "CUSTOMER.TXT"}, dir.str(),
+                  {std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")});
+    ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
+    EXPECT_NE(t.line(3).find("Printer Destination: LPT1"), std::string::npos);
+    t.type("O");
+    bool arrived = false;
+    std::string job = catcher.wait_for_job(20000, &arrived);
+    ASSERT_TRUE(arrived) << t.screen();
+    // A whole page of 20 labels from record 1 on, two across, ten down.
+    EXPECT_EQ(count(job, "\r\n"), 60);
+    EXPECT_EQ(job.find("\r\n   Samuel Rodriguez"), 0u);
+    EXPECT_NE(job.find("Elena Davis"), std::string::npos);
+    ASSERT_TRUE(t.wait_for("Main Menu"));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Are You Sure"));
+    t.type("y");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(PeltarPrintingE2E, AStoppedQueueCannotBeAccessed) {
+    std::string why;
+    auto cups = PrivateCups::start(&why);
+    if (!cups)
+        GTEST_SKIP() << why;
+    PrintCatcher catcher;
+    ASSERT_TRUE(cups->add_raw_queue("LABELS", catcher.port(), true));
+    ASSERT_TRUE(cups->tool("cupsdisable", {"LABELS"}));
+    ExampleFolder dir;
+    TmuxSession t({peltar(), "L", "X", "CUSTOMER.TXT"}, dir.str(),
+                  {std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER")});
+    ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
+    t.type("O");
+    ASSERT_TRUE(t.wait_for("Cannot Access The Printer"));
+    t.keys({"Enter"});
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Are You Sure"));
+    t.type("y");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(PeltarPrintingE2E, SavedOptionsAreThereAtTheNextStart) {
+    ExampleFolder dir;
+    {
+        TmuxSession t({peltar(), "E"}, dir.str());
+        ASSERT_TRUE(t.wait_for("Main Menu"));
+        t.type("S");
+        ASSERT_TRUE(t.wait_for("Layout Of Envelope Menu"));
+        t.type("L");
+        ASSERT_TRUE(t.wait_for("Height Of Envelope"));
+        t.type("H");
+        t.type("33");
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.wait_for(" Height Of Envelope (0=FF)      33"));
+        t.keys({"Escape"});
+        ASSERT_TRUE(t.wait_until_gone("Height Of Envelope"));
+        ASSERT_TRUE(t.wait_for("Save Current Options To A File"));
+        t.type("P");
+        t.type("envl.prn");
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.wait_for("Printer Destination: ENVL.PRN"));
+        t.type("S");
+        ASSERT_TRUE(t.wait_for("Options File:"));
+        t.type("mine");
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.wait_until_gone("Options File:"));
+        t.keys({"Escape"});
+        ASSERT_TRUE(t.wait_until_gone("Save Current Options To A File"));
+        t.keys({"Escape"});
+        ASSERT_TRUE(t.wait_for("Are You Sure"));
+        t.type("y");
+        ASSERT_EQ(t.wait_exit(), 0);
+    }
+    std::string saved = slurp(dir.path / "MINE.$Y$");
+    EXPECT_EQ(saved.substr(0, 10), "ENVL.PRN\r\n");
+    EXPECT_EQ(count(saved, "\r\n"), 59);
+
+    TmuxSession again({peltar(), "E", "mine"}, dir.str());
+    ASSERT_TRUE(again.wait_for("Printer Destination: ENVL.PRN"));
+    again.type("S");
+    again.type("L");
+    ASSERT_TRUE(again.wait_for(" Height Of Envelope (0=FF)      33"));
+}
+
+} // namespace
