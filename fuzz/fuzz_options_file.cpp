@@ -12,6 +12,7 @@
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,56 @@ std::vector<std::string> split_lines(const std::string& text, const std::string&
     return lines;
 }
 
+// Each line's limit, by the last line of each run: the two names, the
+// colour numbers (0: written by the program, not checked here), the label
+// numbers, printer strings and address parts, then those of the envelopes.
+int line_limit(int line) {
+    struct Run {
+        int last, limit;
+    };
+    static constexpr Run runs[] = {{1, 40},  {8, 0},  {17, 4},  {19, 80},
+                                   {29, 40}, {36, 4}, {38, 80}, {58, 40}};
+    for (Run run : runs)
+        if (line <= run.last)
+            return run.limit;
+    return 0;
+}
+
+// The 59 values as the reader should take them from the file, worked out
+// here: text mode (the data ends at Ctrl-Z, a CR before LF is dropped),
+// lines of more than 512 characters broken after 512 with the next
+// character lost, each value cut to its limit, at a NUL, and trimmed of
+// trailing blanks and control characters (bytes of 80h and above too);
+// lines past the end of the data are empty.
+std::vector<std::string> expected_values(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t line_buffer = 512;
+    std::string text;
+    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i)
+        if (!(data[i] == '\r' && i + 1 < size && data[i + 1] == '\n'))
+            text += static_cast<char>(data[i]);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (lines.size() < option_lines && at <= text.size()) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        if (end - at > line_buffer) {
+            lines.push_back(text.substr(at, line_buffer));
+            at += line_buffer + 1;
+        } else {
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    lines.resize(option_lines);
+    for (int i = 0; i < option_lines; ++i) {
+        std::string& value = lines[static_cast<std::size_t>(i)];
+        value = value.substr(0, static_cast<std::size_t>(line_limit(i)));
+        value = value.substr(0, value.find('\0'));
+        while (!value.empty() && static_cast<signed char>(value.back()) <= ' ')
+            value.pop_back();
+    }
+    return lines;
+}
+
 std::string load_and_save(const std::string& path) {
     start(path);
     label::load_options();
@@ -58,12 +109,17 @@ std::string load_and_save(const std::string& path) {
     return fuzz::read_file(path);
 }
 
-void check_round_trip(const std::string& path) {
+void check_round_trip(const std::string& path, const std::vector<std::string>& expected) {
     std::string first = load_and_save(path);
     std::vector<std::string> saved = split_lines(first, "\r\n");
     fuzz::require(saved.size() == option_lines && first.size() >= 2 &&
                       first.compare(first.size() - 2, 2, "\r\n") == 0,
                   "the options file is saved as 59 CR LF lines");
+    for (int i = 0; i < option_lines; ++i)
+        if (line_limit(i) > 0)
+            fuzz::require(saved[static_cast<std::size_t>(i)] ==
+                              expected[static_cast<std::size_t>(i)],
+                          "a value is read as the file gives it");
     std::vector<std::string> again = split_lines(load_and_save(path), "\r\n");
     fuzz::require(again.size() == option_lines, "the saved file reads back as 59 lines");
     for (int i = 0; i < option_lines; ++i) {
@@ -123,7 +179,7 @@ void check_name(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = fuzz::scratch_file("OPTIONS.$Y$");
     fuzz::write_file(path, data, size);
-    check_round_trip(path);
+    check_round_trip(path, expected_values(data, size));
 
     std::string text(reinterpret_cast<const char*>(data), size);
     for (const std::string& line : split_lines(text, "\n"))
