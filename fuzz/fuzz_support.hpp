@@ -20,6 +20,10 @@ namespace fuzz {
 // the folder is short; its letters are upper case because the merge file
 // reader upper-cases the name it is given. A memory file system is used
 // where there is one: the programs write their files through fsync.
+struct ScratchFolder;
+// The folder once it is made, so that a failed check can remove it too.
+inline ScratchFolder* made_scratch_folder = nullptr;
+
 struct ScratchFolder {
     ScratchFolder() {
         std::error_code error;
@@ -30,8 +34,10 @@ struct ScratchFolder {
                 continue;
             for (unsigned n = 0; n < 1000; ++n) {
                 path = base / ("FUZZ" + std::to_string(n));
-                if (std::filesystem::create_directory(path, error))
+                if (std::filesystem::create_directory(path, error)) {
+                    made_scratch_folder = this;
                     return;
+                }
                 if (error)
                     break; // not a place to write in; the next one
             }
@@ -39,7 +45,8 @@ struct ScratchFolder {
         std::fprintf(stderr, "fuzz: cannot make a scratch folder\n");
         std::abort();
     }
-    ~ScratchFolder() {
+    ~ScratchFolder() { remove(); }
+    void remove() const {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
@@ -70,6 +77,8 @@ inline void require(bool holds, const char* what) {
     if (holds)
         return;
     std::fprintf(stderr, "fuzz: check failed: %s\n", what);
+    if (made_scratch_folder)
+        made_scratch_folder->remove();
     std::abort();
 }
 
