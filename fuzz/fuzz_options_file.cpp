@@ -1,5 +1,6 @@
 // Fuzzes the options file reader: the input is read as the options file,
-// saved, and read and saved again; the two saved files must agree (what is
+// saved, and read and saved again. Each text value saved must be the one the
+// file gives, worked out here, and the two saved files must agree (what is
 // saved reads back the same). Every line of the input is also checked as an
 // options file name, in a buffer with just the room the completion needs.
 #include "fuzz_support.hpp"
