@@ -8,6 +8,7 @@
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/settings.hpp"
+#include "pty_terminal.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
@@ -68,44 +69,7 @@ inline void start_label_module() {
     label::reset_merge_file();
 }
 
-// The terminal presenter on a pseudo-terminal of 80x25, drained elsewhere.
-struct PtyTerminal {
-    int master = -1, slave = -1;
-    std::FILE* out = nullptr;
-    std::FILE* in = nullptr;
-    std::atomic<long> bytes{0};
-    std::atomic<bool> stop{false};
-    std::thread drain;
-
-    PtyTerminal() {
-        winsize size{25, 80, 0, 0};
-        if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0)
-            std::abort();
-        out = ::fdopen(::dup(slave), "w");
-        in = ::fdopen(::dup(slave), "r");
-        drain = std::thread([this] {
-            char buffer[65536];
-            while (!stop) {
-                ssize_t n = ::read(master, buffer, sizeof buffer);
-                if (n > 0)
-                    bytes += n;
-                else if (n < 0)
-                    break;
-            }
-        });
-        if (host::terminal_start_on(out, in) != 0)
-            std::abort();
-    }
-    ~PtyTerminal() {
-        host::terminal_stop();
-        stop = true;
-        ::close(slave);
-        std::fclose(out);
-        std::fclose(in);
-        ::close(master);
-        drain.join();
-    }
-};
+using bench::PtyTerminal;
 
 // Peak resident memory of the process so far, in KiB.
 inline long max_rss_kib() {

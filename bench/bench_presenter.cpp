@@ -4,6 +4,7 @@
 #include "host/keyboard.hpp"
 #include "host/terminal.hpp"
 #include "host/video_memory.hpp"
+#include "pty_terminal.hpp"
 #include "screen/popup_menu.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
@@ -21,54 +22,7 @@
 
 namespace {
 
-struct PtyTerminal {
-    int master = -1, slave = -1;
-    std::FILE* out = nullptr;
-    std::FILE* in = nullptr;
-    std::atomic<long> bytes{0};
-    std::atomic<bool> stop{false};
-    std::thread drain;
-
-    PtyTerminal() {
-        winsize size{25, 80, 0, 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
-            std::abort();
-        out = fdopen(dup(slave), "w");
-        in = fdopen(dup(slave), "r");
-        drain = std::thread([this] {
-            char buffer[65536];
-            while (!stop) {
-                ssize_t n = read(master, buffer, sizeof buffer);
-                if (n > 0)
-                    bytes += n;
-                else if (n < 0)
-                    break;
-            }
-        });
-        if (host::terminal_start_on(out, in) != 0)
-            std::abort();
-        host::present_now();
-        settle();
-    }
-    ~PtyTerminal() {
-        host::terminal_stop();
-        stop = true;
-        close(slave);
-        std::fclose(out);
-        std::fclose(in);
-        close(master);
-        drain.join();
-    }
-    // Waits until the drain has read everything sent so far.
-    long settle() {
-        long last = -1;
-        while (bytes != last) {
-            last = bytes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return last;
-    }
-};
+using bench::PtyTerminal;
 
 PtyTerminal* terminal;
 
@@ -222,6 +176,8 @@ int main(int argc, char** argv) {
     setenv("TERM", term ? term : "xterm-256color", 1);
     benchmark::Initialize(&argc, argv);
     terminal = new PtyTerminal;
+    host::present_now();
+    terminal->settle();
     benchmark::RunSpecifiedBenchmarks();
     delete terminal;
     benchmark::Shutdown();
