@@ -2,7 +2,7 @@
 // labels printed to a file and to a real (private) CUPS queue, options
 // saved and found again at the next start.
 #include "host/printer_cups_server.hpp"
-#include "tmux_session.hpp"
+#include "peltar_session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +66,7 @@ TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
     t.type("3");
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Main Menu"));
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for("Are You Sure"));
-    t.type("y");
-    ASSERT_EQ(t.wait_exit(), 0);
+    ASSERT_EQ(quit_peltar(t), 0);
 
     std::string out = slurp(dir.path / "LABELS.OUT");
     // One page of 60 lines: a blank top line, then the rows of labels, in
@@ -107,10 +104,7 @@ TEST(PeltarPrintingE2E, PrintsASamplePageThroughTheSystemPrintSpooler) {
     EXPECT_EQ(job.find("\r\n   Samuel Rodriguez"), 0u);
     EXPECT_NE(job.find("Elena Davis"), std::string::npos);
     ASSERT_TRUE(t.wait_for("Main Menu"));
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for("Are You Sure"));
-    t.type("y");
-    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(quit_peltar(t), 0);
 }
 
 TEST(PeltarPrintingE2E, AStoppedQueueCannotBeAccessed) {
@@ -128,10 +122,7 @@ TEST(PeltarPrintingE2E, AStoppedQueueCannotBeAccessed) {
     t.type("O");
     ASSERT_TRUE(t.wait_for("Cannot Access The Printer"));
     t.keys({"Enter"});
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for("Are You Sure"));
-    t.type("y");
-    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(quit_peltar(t), 0);
 }
 
 TEST(PeltarPrintingE2E, SavedOptionsAreThereAtTheNextStart) {
@@ -161,10 +152,7 @@ TEST(PeltarPrintingE2E, SavedOptionsAreThereAtTheNextStart) {
         ASSERT_TRUE(t.wait_until_gone("Options File:"));
         t.keys({"Escape"});
         ASSERT_TRUE(t.wait_until_gone("Save Current Options To A File"));
-        t.keys({"Escape"});
-        ASSERT_TRUE(t.wait_for("Are You Sure"));
-        t.type("y");
-        ASSERT_EQ(t.wait_exit(), 0);
+        ASSERT_EQ(quit_peltar(t), 0);
     }
     std::string saved = slurp(dir.path / "MINE.$Y$");
     EXPECT_EQ(saved.substr(0, 10), "ENVL.PRN\r\n");

@@ -1,5 +1,5 @@
 // peltar as a user meets it: a real terminal (tmux), real keys.
-#include "tmux_session.hpp"
+#include "peltar_session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,7 @@ TEST(PeltarE2E, GivesTheTerminalBackAsItFoundIt) {
     TempDir dir;
     TmuxSession t(between_stty_snapshots("E"), dir.str());
     ASSERT_TRUE(t.wait_for("Main Menu"));
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for("Are You Sure"));
-    t.type("Y");
-    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(quit_peltar(t), 0);
     EXPECT_FALSE(slurp(dir.path / "before").empty());
     EXPECT_EQ(slurp(dir.path / "before"), slurp(dir.path / "after"));
 }
