@@ -8,5 +8,5 @@ cmake -S "$top" -B "$build" -DOFFICE_TESTS=ON -DOFFICE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
-# The fuzzers last: about a minute each, failing only on a crash.
+# The fuzzers last, side by side for about a minute, failing only on a crash.
 "$top/scripts/fuzz.sh"

@@ -59,10 +59,14 @@ int read_config_line(host::DosFile& file, char* buffer, int maximum) {
     bool line_ended = false;
     while (count < maximum) {
         int byte = file.get();
-        if (byte < 0 || byte == 0xFF) {
+        if (byte < 0) {
             line_ended = true; // the end of the data ends the line too
             break;
         }
+        // 0xFF ends the value; the rest of its line is skipped below, so
+        // the lines after it keep their places.
+        if (byte == 0xFF)
+            break;
         if (byte == '\n') {
             line_ended = true;
             break;

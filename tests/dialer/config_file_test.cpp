@@ -41,6 +41,26 @@ TEST_F(Dialer, ConfigurationLinesSetTheirSettings) {
     EXPECT_STREQ(settings().answer_command, "ATA");
 }
 
+TEST_F(Dialer, ByteFFEndsAValueAndTheRestOfItsLine) {
+    std::vector<std::string> file = full_file;
+    // A stray 0xFF in the area code; the line end that follows the rest of
+    // the line still ends line 4.
+    file[3] = "61\xFF"
+              "9\r\n10288";
+    write_file("NORVDIAL.CFG", lines(file));
+    dialer::read_config();
+    EXPECT_STREQ(settings().local_area_code, "714") << "a value of 2 digits is skipped";
+    EXPECT_STREQ(settings().access_number, "10288");
+    file = full_file;
+    file[5] = "*12\xFF"
+              "34";
+    write_file("NORVDIAL.CFG", lines(file));
+    dialer::read_config();
+    EXPECT_STREQ(settings().charge_number, "*12");
+    EXPECT_STREQ(settings().business_phone, "800-555-0174");
+    EXPECT_STREQ(settings().answer_command, "ATA");
+}
+
 TEST_F(Dialer, ConfigurationValuesFailingTheirChecksAreSkipped) {
     struct Case {
         int line; // 0-based
