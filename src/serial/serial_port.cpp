@@ -95,7 +95,9 @@ int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms) {
     int budget_ms = steps * read_step_ms;
     int got = 0;
     while (got < wanted) {
-        if (serial_available() > 0) {
+        // The line is looked at only once the ring is empty, not for every
+        // byte taken from it.
+        if (state.ring.count > 0 || serial_available() > 0) {
             buffer[got++] = static_cast<unsigned char>(serial_get_byte());
             continue;
         }
