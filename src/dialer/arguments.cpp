@@ -15,11 +15,6 @@ namespace dialer {
 
 namespace {
 
-// Values longer than a setting are cut to its capacity.
-void copy_value(char* setting, int capacity, const char* value) {
-    std::snprintf(setting, static_cast<std::size_t>(capacity) + 1, "%s", value);
-}
-
 std::int16_t number_of(const char* value) {
     return static_cast<std::int16_t>(std::strtol(value, nullptr, 10));
 }
@@ -46,28 +41,28 @@ bool apply_option(char letter, const char* value) {
     DialerSettings& s = settings();
     switch (letter) {
     case 'A':
-        copy_value(s.access_number, text_capacity, value);
+        copy_setting(s.access_number, text_capacity, value);
         break;
     case 'B':
-        copy_value(s.business_phone, text_capacity, value);
+        copy_setting(s.business_phone, text_capacity, value);
         break;
     case 'C':
-        copy_value(s.charge_number, text_capacity, value);
+        copy_setting(s.charge_number, text_capacity, value);
         break;
     case 'H':
-        copy_value(s.home_phone, text_capacity, value);
+        copy_setting(s.home_phone, text_capacity, value);
         break;
     case 'I':
         per_user_files(value);
         break;
     case 'L':
-        copy_value(s.local_area_code, area_code_capacity, value);
+        copy_setting(s.local_area_code, area_code_capacity, value);
         break;
     case 'M':
         s.format_choice = number_of(value);
         break;
     case 'O':
-        copy_value(s.dial_command, text_capacity, value);
+        copy_setting(s.dial_command, text_capacity, value);
         break;
     case 'P':
         s.port = number_of(value);
@@ -79,13 +74,13 @@ bool apply_option(char letter, const char* value) {
         screen::parse_color_letters(value);
         break;
     case 'W':
-        copy_value(s.answer_command, text_capacity, value);
+        copy_setting(s.answer_command, text_capacity, value);
         break;
     case 'X':
-        copy_value(s.other_phone, text_capacity, value);
+        copy_setting(s.other_phone, text_capacity, value);
         break;
     case 'Z':
-        copy_value(s.reset_command, text_capacity, value);
+        copy_setting(s.reset_command, text_capacity, value);
         break;
     default:
         return false;

@@ -18,17 +18,13 @@ long number_of(const char* text) {
     return std::strtol(text, nullptr, 10);
 }
 
-void take_text(char* setting, const char* value, int capacity) {
-    std::snprintf(setting, static_cast<std::size_t>(capacity) + 1, "%s", value);
-}
-
 // A line whose value is text of the given capacity, taken when it kept at
 // least one character.
 bool read_text_line(host::DosFile& file, char* setting, int capacity) {
     char buffer[text_capacity + 1];
     if (read_config_line(file, buffer, capacity) == 0)
         return false;
-    take_text(setting, buffer, capacity);
+    copy_setting(setting, capacity, buffer);
     return true;
 }
 
@@ -102,7 +98,7 @@ void read_config() {
         char area[area_code_capacity + 1];
         if (read_config_line(file, area, area_code_capacity) == area_code_capacity &&
             number_of(area) > 100)
-            take_text(s.local_area_code, area, area_code_capacity);
+            copy_setting(s.local_area_code, area_code_capacity, area);
         read_text_line(file, s.access_number, text_capacity);
         read_text_line(file, s.charge_number, text_capacity);
         read_text_line(file, s.business_phone, text_capacity);

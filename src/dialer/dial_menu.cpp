@@ -75,9 +75,9 @@ void build_items(DialItems* d) {
 void edit_value(int item) {
     const ValueItem& v = value_item[item];
     char work[text_capacity + 1];
-    std::snprintf(work, sizeof work, "%s", v.setting());
+    copy_setting(work, text_capacity, v.setting());
     if (screen::edit_field(14 + item, value_column, v.width, work, v.help_topic) != 27)
-        std::snprintf(v.setting(), static_cast<std::size_t>(v.width) + 1, "%s", work);
+        copy_setting(v.setting(), v.width, work);
 }
 
 void append(char* buffer, const char* text) {

@@ -2,6 +2,8 @@
 
 #include "screen/toolkit_state.hpp"
 
+#include <cstdio>
+
 namespace dialer {
 
 namespace {
@@ -14,6 +16,10 @@ DialerState& dialer_state() {
 
 void reset_dialer() {
     state = DialerState{};
+}
+
+void copy_setting(char* setting, int capacity, const char* value) {
+    std::snprintf(setting, static_cast<std::size_t>(capacity) + 1, "%s", value);
 }
 
 int normal_color() {

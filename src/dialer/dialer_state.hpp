@@ -45,6 +45,8 @@ struct DialerState {
 };
 
 DialerState& dialer_state();
+// Copies a value into a setting of the given capacity, cut to it.
+void copy_setting(char* setting, int capacity, const char* value);
 inline DialerSettings& settings() {
     return dialer_state().settings;
 }
