@@ -27,19 +27,12 @@ void set_window(const Rectangle& r) {
     set_text_window(r.top, r.left, r.bottom, r.right);
 }
 
-// Makes the saved state of a window current again.
-void restore_window(const TextState& saved) {
-    set_text_window(saved.top, saved.left, saved.bottom, saved.right);
-    set_text_attribute(saved.attribute);
-    text_goto(saved.col, saved.row);
-}
-
 void switch_window(int to) {
     DialerState& d = dialer_state();
     if (d.current_window == to)
         return;
     d.saved_window[d.current_window] = get_text_state();
-    restore_window(d.saved_window[to]);
+    restore_text_state(d.saved_window[to]);
     d.current_window = static_cast<std::int16_t>(to);
 }
 
@@ -75,7 +68,7 @@ void show_status(const char* title) {
     int length = static_cast<int>(std::strlen(title));
     text_goto(79 - length, 1);
     text_print("%s", title);
-    restore_window(kept);
+    restore_text_state(kept);
 }
 
 int keyboard_service(int service) {

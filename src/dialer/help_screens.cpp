@@ -129,10 +129,8 @@ void show_help(const char* topic) {
     }
     screen::read_key();
 
-    set_text_window(kept.top, kept.left, kept.bottom, kept.right);
     copy_cells_in(0, 0, 24, 79, saved_screen.data());
-    text_goto(kept.col, kept.row);
-    set_text_attribute(kept.attribute);
+    restore_text_state(kept);
 }
 
 } // namespace dialer

@@ -50,8 +50,7 @@ int program_entry(int argc, char** argv) {
     run_dialer();
 
     copy_cells_in(0, 0, 24, 79, saved_screen.data());
-    text_goto(saved.col, saved.row);
-    set_text_attribute(saved.attribute);
+    restore_text_state(saved);
     if (own_terminal)
         host::terminal_stop();
 

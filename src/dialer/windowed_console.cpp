@@ -155,6 +155,12 @@ TextState get_text_state() {
     return console.state;
 }
 
+void restore_text_state(const TextState& saved) {
+    set_text_window(saved.top, saved.left, saved.bottom, saved.right);
+    set_text_attribute(saved.attribute);
+    text_goto(saved.col, saved.row);
+}
+
 void copy_cells_out(int top, int left, int bottom, int right, std::uint16_t* buffer) {
     if (!valid_rectangle(top, left, bottom, right))
         return;

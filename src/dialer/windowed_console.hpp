@@ -28,6 +28,9 @@ void text_write(const char* text);
 void text_goto(int col, int row);
 void set_text_attribute(int attribute);
 TextState get_text_state();
+// Makes a state from get_text_state current again: its window, attribute
+// and cursor.
+void restore_text_state(const TextState& saved);
 
 // Cells (character and attribute) of a screen rectangle, row by row, into a
 // buffer of (bottom - top + 1) * (right - left + 1) cells, or back.
