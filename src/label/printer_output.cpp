@@ -21,6 +21,16 @@ namespace {
 PrintState the_state;
 constexpr std::int64_t key_check_interval_ms = 5;
 
+// A set-up or reset string, expanded like an address line; an empty one
+// sends nothing.
+void print_control_string(char* text) {
+    if (!text[0])
+        return;
+    char expanded[printer_string_capacity + 1];
+    expand_line(expanded, text, printer_string_capacity);
+    print_text(expanded);
+}
+
 void report_printer_failure() {
     screen::put_text(12, 2, screen::reverse_attr(), "Cannot Access The Printer");
     screen::read_key();
@@ -43,11 +53,7 @@ int open_destination(char* setup) {
         return 1;
     }
     p.copies_placed = 0;
-    if (setup[0]) {
-        char expanded[printer_string_capacity + 1];
-        expand_line(expanded, setup, printer_string_capacity);
-        print_text(expanded);
-    }
+    print_control_string(setup);
     return 0;
 }
 
@@ -97,12 +103,8 @@ int open_envelope_printer() {
 }
 
 void close_printer(Mode mode) {
-    char* reset = mode == Mode::label ? settings().label_postprt : settings().envelope_postprt;
-    if (reset[0]) {
-        char expanded[printer_string_capacity + 1];
-        expand_line(expanded, reset, printer_string_capacity);
-        print_text(expanded);
-    }
+    print_control_string(mode == Mode::label ? settings().label_postprt
+                                             : settings().envelope_postprt);
     if (the_state.destination.close() != 0)
         report_printer_failure();
 }
