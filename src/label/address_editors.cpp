@@ -10,8 +10,6 @@
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
-#include <cstring>
-
 namespace label {
 
 namespace {
@@ -72,12 +70,9 @@ void run_editor(const EditorSpec& spec) {
         for (int i = 0; i < address_lines; ++i)
             put_address_line(6 + i, spec.window_col, intense, part_text(part, i), expanded);
 
-        char* line = part_text(part, n);
-        // The field holds what fits in the window; a longer line from an
-        // options file is cut to it once edited.
-        if (std::strlen(line) > static_cast<std::size_t>(shown_width))
-            line[shown_width] = '\0';
-        key = screen::edit_field(6 + n, spec.window_col, shown_width, line,
+        // The field holds what fits in the window: edit_field cuts a longer
+        // line from an options file to it.
+        key = screen::edit_field(6 + n, spec.window_col, shown_width, part_text(part, n),
                                  on_prefix ? spec.prefix_topic : spec.data_topic);
         if (key == screen::key::enter || key == screen::key::down) {
             n = (n + 1) % address_lines;
