@@ -1,5 +1,7 @@
 #include "helpview/library_scan.hpp"
 
+#include <cstring>
+
 namespace helpview {
 
 void begin_library(LibraryScan& scan) {
@@ -87,16 +89,13 @@ int read_member_header(LibraryScan& scan, MemberHeader* header, ScanNotes* notes
     if (scan.member_method == method_end)
         return 0;
     if (scan.member_method > method_highest) {
-        unsigned char name[member_name_field] = {};
-        read_exactly(in, name, member_name_field);
-        MemberHeader unreadable{};
+        // Only the name is read; the header decoder cuts it as for any member.
         unsigned char bytes[standard_header_size] = {};
-        for (std::size_t i = 0; i < member_name_field; ++i)
-            bytes[i] = name[i];
+        read_exactly(in, bytes, member_name_field);
+        MemberHeader unreadable{};
         decode_member_header(bytes, &unreadable);
         notes->unreadable = true;
-        for (std::size_t i = 0; i < member_name_field; ++i)
-            notes->unreadable_name[i] = unreadable.name[i];
+        std::memcpy(notes->unreadable_name, unreadable.name, member_name_field);
         return 0;
     }
     unsigned char bytes[extended_header_size];
