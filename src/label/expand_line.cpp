@@ -10,16 +10,6 @@
 namespace label {
 
 namespace {
-int hex_digit(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Reads the number of a field reference and skips past its closing '>'.
 long field_number(const unsigned char*& s) {
     while (*s == ' ')
@@ -66,9 +56,9 @@ int expand_line(char* out, char* source, int limit) {
                 for (++s; *s >= '0' && *s <= '9' && value < 256; ++s)
                     value = value * 10 + (*s - '0');
                 out[n++] = static_cast<char>(value & 0xFF);
-            } else if ((s[1] == 'x' || s[1] == 'X') && hex_digit(s[2]) >= 0) {
-                for (s += 2; hex_digit(*s) >= 0 && value < 256; ++s)
-                    value = value * 16 + static_cast<unsigned>(hex_digit(*s));
+            } else if ((s[1] == 'x' || s[1] == 'X') && screen::hex_digit(s[2]) >= 0) {
+                for (s += 2; screen::hex_digit(*s) >= 0 && value < 256; ++s)
+                    value = value * 16 + static_cast<unsigned>(screen::hex_digit(*s));
                 out[n++] = static_cast<char>(value & 0xFF);
             } else {
                 out[n++] = static_cast<char>(s[1]);

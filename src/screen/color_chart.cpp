@@ -14,16 +14,6 @@ namespace {
 constexpr int chart_entries = 128, entries_per_row = 16, entry_width = 4;
 constexpr int color_row = 11, color_col = 8;
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Up to two hexadecimal digits after leading blanks; -1 when there is none.
 int read_hex_byte(const char* text) {
     while (*text == ' ')

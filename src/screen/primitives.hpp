@@ -26,6 +26,8 @@ void put_spaced(int row, int left, int right, int attr, const char* text);
 void put_number(int row, int col, int attr, int value);
 void put_centered_line(int row, const char* text, int attr);
 int trim_right(char* text);
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int hex_digit(int c);
 void set_cursor(int row, int col);
 void clear_screen(int attr);
 void put_char_attr(int ch, int attr, int count);

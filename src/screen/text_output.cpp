@@ -1,4 +1,4 @@
-// Strings written straight into video memory, and trimming.
+// Strings written straight into video memory, trimming and hexadecimal digits.
 #include "screen/primitives.hpp"
 
 #include "host/video_memory.hpp"
@@ -57,6 +57,16 @@ void put_centered_line(int row, const char* text, int attr) {
         bool in_text = col >= pad && col < pad + len;
         cells::store(row, col, in_text ? static_cast<unsigned char>(text[col - pad]) : ' ', attr);
     }
+}
+
+int hex_digit(int c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
 int trim_right(char* text) {
