@@ -137,13 +137,10 @@ void print_sample_page() {
 void print_label_run() {
     if (open_label_printer() != 0)
         return;
+    long begin, end;
     if (!data_file_open()) {
         print_label_page(merge_file().line_ends);
-        close_printer(Mode::label);
-        return;
-    }
-    long begin, end;
-    if (ask_record_range(begin, end)) {
+    } else if (ask_record_range(begin, end)) {
         while (merge_file().current <= end)
             if (print_label_page(end) == 1)
                 break;
