@@ -51,6 +51,12 @@ std::string fallback_folder() {
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
+// A fatal stop whose message starts at the beginning of row 23.
+[[noreturn]] void fatal_on_row_23(const char* message) {
+    screen::set_cursor(23, 0);
+    viewer_fatal(message);
+}
+
 void report(const UnpackResult& r, const MemberHeader& header) {
     char text[96];
     switch (r.status) {
@@ -64,11 +70,9 @@ void report(const UnpackResult& r, const MemberHeader& header) {
         viewer_error("CRC Error (%s)\n", header.name);
         return;
     case UnpackStatus::write_failed:
-        screen::set_cursor(23, 0);
-        viewer_fatal("Disk write fail (disk full?)\n");
+        fatal_on_row_23("Disk write fail (disk full?)\n");
     case UnpackStatus::out_of_memory:
-        screen::set_cursor(23, 0);
-        viewer_fatal("Error 39\n");
+        fatal_on_row_23("Error 39\n");
     case UnpackStatus::tree_too_large:
         viewer_fatal("Error 47");
     case UnpackStatus::bad_crunch_width:
@@ -94,10 +98,8 @@ void show_member(const MemberHeader& header) {
     UnpackResult r =
         unpack_member(*v.library_reader, sink, header, v.scan.member_method, v.data_key);
     report(r, header);
-    if (!temp.close()) {
-        screen::set_cursor(23, 0);
-        viewer_fatal("Disk write fail (disk full?)\n");
-    }
+    if (!temp.close())
+        fatal_on_row_23("Disk write fail (disk full?)\n");
     view_file(temp.path.c_str(), header);
     temp.remove();
 }
