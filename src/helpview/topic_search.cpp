@@ -99,33 +99,32 @@ void find_topics(int count, char** topics) {
     for (int i = 0; i < count; ++i)
         patterns[i] = topic_pattern(topics[i]);
 
-    if (open_library() == 0) {
-        MemberHeader& header = v.header;
-        while (read_member_header(&header)) {
-            int match = count > 0 ? -1 : 0;
-            for (int i = 0; i < count && match < 0; ++i) {
-                char name[member_name_field];
-                char pattern[max_path_length + 1];
-                std::memcpy(name, header.name, sizeof name);
-                std::snprintf(pattern, sizeof pattern, "%s", patterns[i]);
-                if (match_name(name, pattern))
-                    match = i;
-            }
-            if (match < 0) {
-                v.library_reader->skip(header.packed_size);
-                continue;
-            }
-            if (count > 0)
-                found[match] = true;
-            show_member(header);
-        }
-        close_library();
-    } else {
+    if (open_library() != 0) {
         // Only "Cannot Read File" is reported; it stays until a key, since
         // the screen is given back as soon as the viewer returns.
         screen::read_key();
         return;
     }
+    MemberHeader& header = v.header;
+    while (read_member_header(&header)) {
+        int match = count > 0 ? -1 : 0;
+        for (int i = 0; i < count && match < 0; ++i) {
+            char name[member_name_field];
+            char pattern[max_path_length + 1];
+            std::memcpy(name, header.name, sizeof name);
+            std::snprintf(pattern, sizeof pattern, "%s", patterns[i]);
+            if (match_name(name, pattern))
+                match = i;
+        }
+        if (match < 0) {
+            v.library_reader->skip(header.packed_size);
+            continue;
+        }
+        if (count > 0)
+            found[match] = true;
+        show_member(header);
+    }
+    close_library();
     for (int i = 0; i < count; ++i)
         if (!found[i])
             report_not_found(topics[i]);
