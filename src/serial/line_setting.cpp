@@ -31,8 +31,9 @@ std::uint16_t table_speed(std::uint32_t device) {
     return 0;
 }
 
-int normalised(int port) {
-    return port == 1 ? 1 : 2;
+// True when the port is the open one; a closed driver (open_port 0) has none.
+bool is_open_port(int port) {
+    return serial_state().open_port == com_number(port);
 }
 
 } // namespace
@@ -61,7 +62,7 @@ LineSetting& current_line() {
 
 void serial_set_line(int port, LineSetting setting) {
     SerialState& s = serial_state();
-    if (s.open_port != 0 && s.open_port == normalised(port)) {
+    if (is_open_port(port)) {
         // A speed the table lacks (0 included) leaves the device's speed as
         // it is and changes only the data format.
         std::uint32_t speed = speed_in_table(setting.speed) ? device_speed(setting.speed) : 0;
@@ -74,10 +75,10 @@ LineSetting serial_get_line(int port) {
     SerialState& s = serial_state();
     host::TtyLine line{};
     int result;
-    if (s.open_port != 0 && s.open_port == normalised(port))
+    if (is_open_port(port))
         result = s.tty.lost ? -1 : host::tty_get_line(s.tty.fd, &line);
     else
-        result = host::tty_peek_line(host::tty_com_path(normalised(port)).c_str(), &line);
+        result = host::tty_peek_line(host::tty_com_path(com_number(port)).c_str(), &line);
     if (result != 0)
         return s.current;
     return LineSetting{table_speed(line.speed), line.line_control};

@@ -36,7 +36,7 @@ int serial_open(int port, int format_choice) {
         serial_close();
         return open_was_open;
     }
-    port = port == 1 ? 1 : 2;
+    port = com_number(port);
     host::TtyOpenReport report;
     std::string path = host::tty_com_path(port);
     if (host::tty_open(state.tty, path.c_str(), &report) != 0) {

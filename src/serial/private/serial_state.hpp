@@ -27,6 +27,11 @@ struct SerialState {
 
 SerialState& serial_state();
 
+// The COM port a port number stands for: 1 for 1, 2 for any other value.
+inline int com_number(int port) {
+    return port == 1 ? 1 : 2;
+}
+
 // Moves what the kernel holds into the ring, as far as it has room.
 void ring_fill_from_line();
 void ring_clear();
