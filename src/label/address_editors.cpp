@@ -14,6 +14,8 @@ namespace label {
 
 namespace {
 enum class Part { label_prefix, label_data, from_prefix, from_data, to_prefix, to_data };
+// When the window shows the edited part expanded against the record in hand.
+enum class Expansion { never, with_data_file, always };
 
 struct EditorSpec {
     const char* title;
@@ -25,8 +27,8 @@ struct EditorSpec {
     Part prefix_part; // the part Tab switches to; same as data_part when none
     const char* data_topic;
     const char* prefix_topic;
-    bool data_always_expanded;
-    int marker_col; // where Tab writes "(Prefix)" or "(Data)  "
+    Expansion data_expansion; // prefix parts are never expanded
+    int marker_col;           // where Tab writes "(Prefix)" or "(Data)  "
 };
 
 const char* const envelope_hint =
@@ -51,6 +53,10 @@ char* part_text(Part part, int line) {
     return s.label_block[line].data;
 }
 
+bool expands(Expansion e) {
+    return e == Expansion::always || (e == Expansion::with_data_file && data_file_open());
+}
+
 void run_editor(const EditorSpec& spec) {
     int intense = screen::intense_attr();
     screen::put_text(5, spec.title_col, intense, spec.title);
@@ -62,9 +68,7 @@ void run_editor(const EditorSpec& spec) {
     int key = 0;
     do {
         Part part = on_prefix ? spec.prefix_part : spec.data_part;
-        bool expanded = !on_prefix && (spec.data_always_expanded || data_file_open());
-        if (part == Part::label_prefix)
-            expanded = false;
+        bool expanded = !on_prefix && expands(spec.data_expansion);
         screen::scroll_window(6, spec.window_col, 10, spec.window_col + shown_width - 1,
                               screen::normal_attr(), 0);
         for (int i = 0; i < address_lines; ++i)
@@ -91,22 +95,22 @@ void run_editor(const EditorSpec& spec) {
 
 void edit_prefix_lines() {
     run_editor({"Prefix Lines", 4, "Esc When Done", 55, left_window_col, Part::label_prefix,
-                Part::label_prefix, "prefix", "prefix", false, 0});
+                Part::label_prefix, "prefix", "prefix", Expansion::never, 0});
 }
 
 void edit_address_lines() {
     run_editor({"To Address: (Data)", 43, "Esc When Done", 55, right_window_col, Part::label_data,
-                Part::label_data, "addlines", "addlines", false, 0});
+                Part::label_data, "addlines", "addlines", Expansion::with_data_file, 0});
 }
 
 void edit_from_address() {
     run_editor({"'From' Address: (Data)", 4, envelope_hint, 2, left_window_col, Part::from_data,
-                Part::from_prefix, "retaddr", "retxaddr", true, 20});
+                Part::from_prefix, "retaddr", "retxaddr", Expansion::always, 20});
 }
 
 void edit_to_address() {
     run_editor({"'To' Address: (Data)", 43, envelope_hint, 2, right_window_col, Part::to_data,
-                Part::to_prefix, "toaddr", "toxaddr", true, 57});
+                Part::to_prefix, "toaddr", "toxaddr", Expansion::always, 57});
 }
 
 } // namespace label
