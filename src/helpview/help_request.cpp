@@ -165,12 +165,10 @@ void show_help(const char* topic) {
 
     char program[] = "NORVHELP";
     char options[] = "H";
-    std::string library = library_argument();
-    std::unique_ptr<char[]> library_arg(new char[library.size() + 1]);
-    std::memcpy(library_arg.get(), library.c_str(), library.size() + 1);
+    std::string library = library_argument(); // upper-cased in place by the viewer
     char topic_arg[max_path_length + 1];
     copy_text(topic_arg, sizeof topic_arg, topic);
-    char* arguments[] = {program, options, library_arg.get(), topic_arg};
+    char* arguments[] = {program, options, library.data(), topic_arg};
 
     screen::set_cursor(24, 0);
     help_viewer(4, arguments);
