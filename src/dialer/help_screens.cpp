@@ -112,8 +112,8 @@ const char* const* find_topic(const char* topic) {
 void show_help(const char* topic) {
     if (!topic)
         topic = "";
-    std::vector<std::uint16_t> saved_screen(screen::saved_screen_cells);
-    screen::save_screen(saved_screen.data());
+    std::vector<std::uint16_t> saved_screen(80 * 25);
+    copy_cells_out(0, 0, 24, 79, saved_screen.data());
     TextState kept = get_text_state();
 
     screen::draw_box(0, 0, 23, 79, intense_color(), 2, ' ', "Help");
@@ -129,7 +129,7 @@ void show_help(const char* topic) {
     }
     screen::read_key();
 
-    screen::restore_screen(saved_screen.data());
+    copy_cells_in(0, 0, 24, 79, saved_screen.data());
     restore_text_state(kept);
 }
 

@@ -4,7 +4,6 @@
 
 #include "host/plain_console.hpp"
 #include "host/terminal.hpp"
-#include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
 
@@ -44,13 +43,13 @@ int program_entry(int argc, char** argv) {
     }
     // The screen as found, to be given back.
     console_reset();
-    std::vector<std::uint16_t> saved_screen(screen::saved_screen_cells);
-    screen::save_screen(saved_screen.data());
+    std::vector<std::uint16_t> saved_screen(80 * 25);
+    copy_cells_out(0, 0, 24, 79, saved_screen.data());
     TextState saved = get_text_state();
 
     run_dialer();
 
-    screen::restore_screen(saved_screen.data());
+    copy_cells_in(0, 0, 24, 79, saved_screen.data());
     restore_text_state(saved);
     if (own_terminal)
         host::terminal_stop();
