@@ -23,27 +23,10 @@ std::string output_with_history(const TmuxSession& t) {
     return t.tmux({"capture-pane", "-p", "-t", "t", "-S", "-"});
 }
 
-// The command line for norvdial with its arguments, run so that its exit
-// status lands in a file: tmux does not always record a pane's status.
-std::vector<std::string> dialer_command(const std::filesystem::path& status_file,
-                                        std::vector<std::string> args = {}) {
-    std::vector<std::string> command = {
-        "sh", "-c", "\"$0\" \"$@\"; echo $? > '" + status_file.string() + "'", norvdial()};
-    command.insert(command.end(), args.begin(), args.end());
-    return command;
-}
-
-// The exit status written by dialer_command, -1 while the program runs.
-int exit_status(const std::filesystem::path& status_file, int timeout_ms = 5000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < until) {
-        std::ifstream in(status_file);
-        int status;
-        if (in >> status)
-            return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
+// The command line for norvdial with its arguments.
+std::vector<std::string> dialer_command(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), norvdial());
+    return args;
 }
 
 std::string slurp(const std::filesystem::path& p) {
@@ -61,21 +44,15 @@ class NorvdialE2E : public ::testing::Test {
     bool modem_got(const std::string& text) { return modem.receive_until(text, &received); }
 
     testing_pty::PtyPeer modem;
-    std::filesystem::path status(const std::string& session) const {
-        return status_dir.path / (session + ".status");
-    }
-
     std::string received;
     TempDir dir;
-    TempDir status_dir;
 };
 
 } // namespace
 
 TEST_F(NorvdialE2E, DialsWritesItsConfigurationAndReadsItAtTheNextStart) {
     {
-        TmuxSession t(dialer_command(status("t"), {"-B805-555-0133", "-H714-555-0190"}), dir.str(),
-                      {com1()});
+        TmuxSession t(dialer_command({"-B805-555-0133", "-H714-555-0190"}), dir.str(), {com1()});
         ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
         EXPECT_NE(t.line(0).find("\u2550 Modem \u2550"), std::string::npos) << t.screen();
         EXPECT_NE(t.line(2).find("NORVDIAL 1.22 05/12/90"), std::string::npos);
@@ -105,7 +82,7 @@ TEST_F(NorvdialE2E, DialsWritesItsConfigurationAndReadsItAtTheNextStart) {
         ASSERT_TRUE(modem_got("ATDT555-0190\r"));
 
         t.keys({"Escape"});
-        EXPECT_EQ(exit_status(status("t")), 0);
+        EXPECT_EQ(t.wait_exit(), 0);
         ASSERT_TRUE(modem_got("ATDT555-0190\r+++ATZ\r"));
     }
     EXPECT_EQ(slurp(dir.path / "NORVDIAL.CFG").substr(0, 3), "1\r\n");
@@ -115,7 +92,7 @@ TEST_F(NorvdialE2E, DialsWritesItsConfigurationAndReadsItAtTheNextStart) {
                   "1\r\n+++ATZ\r\nATDT\r\nATS0=1\r\n"),
         std::string::npos);
 
-    TmuxSession again(dialer_command(status("again")), dir.str(), {com1()});
+    TmuxSession again(dialer_command(), dir.str(), {com1()});
     ASSERT_TRUE(again.wait_for("Esc - Hang Up Modem & Exit Program"));
     again.type("d");
     ASSERT_TRUE(again.wait_for("Dial Functions"));
@@ -124,13 +101,12 @@ TEST_F(NorvdialE2E, DialsWritesItsConfigurationAndReadsItAtTheNextStart) {
     again.keys({"Escape"});
     ASSERT_TRUE(again.wait_until_gone("Dial Functions"));
     again.keys({"Escape"});
-    EXPECT_EQ(exit_status(status("again")), 0);
+    EXPECT_EQ(again.wait_exit(), 0);
 }
 
 TEST_F(NorvdialE2E, MissingPortIsReportedAndNoConfigurationWritten) {
-    TmuxSession t(dialer_command(status("t")), dir.str(),
-                  {"NORVDIAL_COM1=" + dir.str() + "/ttyNONE"});
-    EXPECT_EQ(exit_status(status("t")), 2);
+    TmuxSession t(dialer_command(), dir.str(), {"NORVDIAL_COM1=" + dir.str() + "/ttyNONE"});
+    EXPECT_EQ(t.wait_exit(), 2);
     std::string shown = output_with_history(t);
     EXPECT_NE(shown.find(" ERROR: COM1 Not Available\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("ttyNONE: no such device"), std::string::npos) << shown;
@@ -138,39 +114,39 @@ TEST_F(NorvdialE2E, MissingPortIsReportedAndNoConfigurationWritten) {
 }
 
 TEST_F(NorvdialE2E, PortInUseByAnotherDialerIsNotAvailable) {
-    TmuxSession first(dialer_command(status("first")), dir.str(), {com1()});
+    TmuxSession first(dialer_command(), dir.str(), {com1()});
     ASSERT_TRUE(first.wait_for("Esc - Hang Up Modem & Exit Program"));
     TempDir other;
-    TmuxSession second(dialer_command(status("second")), other.str(), {com1()});
-    EXPECT_EQ(exit_status(status("second")), 2);
+    TmuxSession second(dialer_command(), other.str(), {com1()});
+    EXPECT_EQ(second.wait_exit(), 2);
     std::string shown = output_with_history(second);
     EXPECT_NE(shown.find(" ERROR: COM1 Not Available\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("in use by process"), std::string::npos) << shown;
     EXPECT_FALSE(std::filesystem::exists(other.path / "NORVDIAL.CFG"));
     first.keys({"Escape"});
-    EXPECT_EQ(exit_status(status("first")), 0);
+    EXPECT_EQ(first.wait_exit(), 0);
 }
 
 TEST_F(NorvdialE2E, ArgumentErrorsStayOnTheNormalScreen) {
-    TmuxSession t(dialer_command(status("t"), {"805-555-0133", "-Q"}), dir.str(), {com1()});
+    TmuxSession t(dialer_command({"805-555-0133", "-Q"}), dir.str(), {com1()});
     ASSERT_TRUE(t.wait_for("2 Argument Errors Encountered. Any Key Continues."));
     EXPECT_NE(t.screen().find("805-555-0133 : No 'dash' for this argument."), std::string::npos);
     EXPECT_NE(t.screen().find("-Q : Unknown option."), std::string::npos);
     t.type("x");
-    EXPECT_EQ(exit_status(status("t")), 1);
+    EXPECT_EQ(t.wait_exit(), 1);
     EXPECT_NE(t.screen().find("-Q : Unknown option."), std::string::npos) << t.screen();
     EXPECT_FALSE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
 }
 
 TEST_F(NorvdialE2E, CtrlCAtTheArgumentErrorPromptIsAnyKey) {
-    TmuxSession t(dialer_command(status("t"), {"-Q"}), dir.str(), {com1()});
+    TmuxSession t(dialer_command({"-Q"}), dir.str(), {com1()});
     ASSERT_TRUE(t.wait_for("1 Argument Error Encountered. Any Key Continues."));
     t.keys({"C-c"});
-    EXPECT_EQ(exit_status(status("t")), 1) << "Ctrl-C never ends the program";
+    EXPECT_EQ(t.wait_exit(), 1) << "Ctrl-C never ends the program";
 }
 
 TEST_F(NorvdialE2E, ModemUnpluggedWhileRunningIsReportedAndTheDialerStillExits) {
-    TmuxSession t(dialer_command(status("t"), {"-B805-555-0133"}), dir.str(), {com1()});
+    TmuxSession t(dialer_command({"-B805-555-0133"}), dir.str(), {com1()});
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
     modem.kill_socat();
     t.type("d");
@@ -178,6 +154,6 @@ TEST_F(NorvdialE2E, ModemUnpluggedWhileRunningIsReportedAndTheDialerStillExits) 
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("ERROR: COM1 Not Available")) << t.screen();
     t.keys({"Escape"});
-    EXPECT_EQ(exit_status(status("t")), 0);
+    EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
 }
