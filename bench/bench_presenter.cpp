@@ -54,19 +54,26 @@ void move_bar(int from, int to) {
     screen::put_centered_line(23, descriptions[to - 12], 0x4F);
 }
 
+// One flush of what changed, timed; the bytes it sent (the waits for the
+// drain to catch up are not timed).
+long timed_flush(benchmark::State& state) {
+    state.PauseTiming();
+    long before = terminal->settle();
+    state.ResumeTiming();
+    host::present_now();
+    state.PauseTiming();
+    long sent = terminal->settle() - before;
+    state.ResumeTiming();
+    return sent;
+}
+
 void BM_FullRepaint(benchmark::State& state) {
     long sent = 0;
     int generation = 0;
     for (auto _ : state) {
         ++generation;
         paint_all(static_cast<std::uint8_t>(0xB0 + generation % 3), generation % 2 ? 0x1F : 0x4E);
-        state.PauseTiming();
-        long before = terminal->settle();
-        state.ResumeTiming();
-        host::present_now();
-        state.PauseTiming();
-        sent += terminal->settle() - before;
-        state.ResumeTiming();
+        sent += timed_flush(state);
     }
     state.counters["bytes_per_frame"] = static_cast<double>(sent) / state.iterations();
 }
@@ -85,13 +92,7 @@ void BM_MenuBarMove(benchmark::State& state) {
         int next = row == 19 ? 12 : row + 1;
         move_bar(row, next);
         row = next;
-        state.PauseTiming();
-        long before = terminal->settle();
-        state.ResumeTiming();
-        host::present_now();
-        state.PauseTiming();
-        sent += terminal->settle() - before;
-        state.ResumeTiming();
+        sent += timed_flush(state);
     }
     state.counters["bytes_per_move"] = static_cast<double>(sent) / state.iterations();
     screen::cursor_on();
@@ -106,13 +107,7 @@ void BM_TenThousandSmallWritesBetweenFlushes(benchmark::State& state) {
             host::video().cells[(seed >> 8) % 2000] = host::make_cell('0' + i % 10, 0x07);
             host::present_lazy(); // what a printing loop's key poll does
         }
-        state.PauseTiming();
-        long before = terminal->settle();
-        state.ResumeTiming();
-        host::present_now();
-        state.PauseTiming();
-        sent += terminal->settle() - before;
-        state.ResumeTiming();
+        sent += timed_flush(state);
     }
     state.counters["bytes_last_flush"] = static_cast<double>(sent) / state.iterations();
 }
