@@ -45,6 +45,13 @@ void send_command(const char* text);
 // be opened); both end with dialer_mode back at 0.
 int terminal_mode();
 int setup_screen();
+// A line typed with echo, at most maximum characters (the buffer holds one
+// more); its length. Esc gives the one character 27.
+int read_console_line(char* buffer, int maximum);
+// The XModem transfers of the terminal's F3 and F4; both end with
+// dialer_mode at 0.
+int xmodem_send();
+int xmodem_receive();
 
 void show_help(const char* topic);
 
