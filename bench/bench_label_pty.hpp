@@ -5,6 +5,7 @@
 
 #include "host/headless.hpp"
 #include "host/terminal.hpp"
+#include "label/display.hpp"
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/settings.hpp"
@@ -63,7 +64,7 @@ inline std::string data_file(long lines) {
 }
 
 inline void start_label_module() {
-    screen::reset_toolkit(screen::peltar_profile());
+    label::reset_display();
     screen::detect_display();
     label::reset_settings(label::Mode::label);
     label::reset_merge_file();

@@ -119,7 +119,7 @@ void BM_PopupBarMove(benchmark::State& state) {
         " Exit",         " Data File Name",        " View Records In Data File",
         " Manual Input", " One Page Labels Print", " Print Labels Using Data File ",
         " Setup Menu",   " Utilities Menu",        nullptr};
-    screen::reset_toolkit(screen::peltar_profile());
+    screen::reset_toolkit(screen::Profile{});
     screen::detect_display();
     paint_all(' ', 0x17);
     std::thread menu([] {

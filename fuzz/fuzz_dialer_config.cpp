@@ -33,7 +33,7 @@ void start(const std::string& config_path) {
     host::headless_start();
     serial::serial_reset();
     dialer::reset_dialer();
-    screen::reset_toolkit(screen::norvdial_profile());
+    screen::reset_toolkit(dialer::toolkit_profile());
     dialer::DialerSettings& s = dialer::settings();
     std::snprintf(s.config_name, sizeof s.config_name, "%s", config_path.c_str());
     fuzz::require(config_path == s.config_name, "the scratch name fits");

@@ -7,6 +7,7 @@
 #include "fuzz_support.hpp"
 
 #include "host/headless.hpp"
+#include "label/display.hpp"
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
@@ -133,7 +134,7 @@ struct Walk {
 
 void start() {
     host::headless_start();
-    screen::reset_toolkit(screen::peltar_profile());
+    label::reset_display();
     screen::detect_display();
     label::reset_settings(label::Mode::label);
     label::reset_merge_file();

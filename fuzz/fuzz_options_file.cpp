@@ -6,6 +6,7 @@
 #include "fuzz_support.hpp"
 
 #include "host/headless.hpp"
+#include "label/display.hpp"
 #include "label/merge_file.hpp"
 #include "label/options_file.hpp"
 #include "label/private/merge_state.hpp"
@@ -33,7 +34,7 @@ constexpr int first_number_line = 2, last_number_line = 8, number_width = 5;
 
 void start(const std::string& options_path) {
     host::headless_start();
-    screen::reset_toolkit(screen::peltar_profile());
+    label::reset_display();
     screen::detect_display();
     label::reset_settings(label::Mode::label);
     label::reset_merge_file();

@@ -3,7 +3,6 @@
 #include "dialer/dialer.hpp"
 
 #include "host/plain_console.hpp"
-#include "screen/color_chart.hpp"
 #include "serial/serial_port.hpp"
 
 #include <cctype>
@@ -71,7 +70,7 @@ bool apply_option(char letter, const char* value) {
         serial::current_line().speed = static_cast<std::uint16_t>(std::strtol(value, nullptr, 10));
         break;
     case 'V':
-        screen::parse_color_letters(value);
+        parse_color_letters(value);
         break;
     case 'W':
         copy_setting(s.answer_command, text_capacity, value);

@@ -1,7 +1,5 @@
 #include "dialer/dialer_state.hpp"
 
-#include "screen/toolkit_state.hpp"
-
 #include <cstdio>
 
 namespace dialer {
@@ -23,20 +21,38 @@ void copy_setting(char* setting, int capacity, const char* value) {
 }
 
 int normal_color() {
-    return screen::toolkit().colors.normal[0];
+    return settings().colors.normal;
 }
 int reverse_color() {
-    return screen::toolkit().colors.reverse[0];
+    return settings().colors.reverse;
 }
 int intense_color() {
-    return screen::toolkit().colors.intense[0];
+    return settings().colors.intense;
 }
 
 void set_colors(int normal, int reverse, int intense) {
-    screen::ColorSet& c = screen::toolkit().colors;
-    c.normal[0] = static_cast<std::int16_t>(normal);
-    c.reverse[0] = static_cast<std::int16_t>(reverse);
-    c.intense[0] = static_cast<std::int16_t>(intense);
+    ColorSet& c = settings().colors;
+    c.normal = static_cast<std::int16_t>(normal);
+    c.reverse = static_cast<std::int16_t>(reverse);
+    c.intense = static_cast<std::int16_t>(intense);
+}
+
+screen::Profile toolkit_profile() {
+    screen::Profile p;
+    p.status_row = 24;
+    p.status_col = 64;
+    p.status_reverse = true;
+    p.centered_popup_title = true;
+    p.chart_top = 2;
+    p.chart_bottom = 11;
+    p.chart_first_row = 3;
+    p.chart_upper_digits = true;
+    p.chart_title = "Colors";
+    p.colors = [] {
+        const ColorSet& c = settings().colors;
+        return screen::Colors{c.normal, c.reverse, c.intense};
+    };
+    return p;
 }
 
 } // namespace dialer

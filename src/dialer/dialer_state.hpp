@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialer/windowed_console.hpp"
+#include "screen/toolkit_state.hpp"
 
 #include <cstdint>
 
@@ -15,6 +16,13 @@ inline constexpr int capture_name_capacity = 24;
 // the CR and the terminator.
 inline constexpr int command_buffer_size = 4 * text_capacity + 2;
 
+// normal, reverse, intense: one attribute each, in the low byte.
+struct ColorSet {
+    std::int16_t normal = 0x07;
+    std::int16_t reverse = 0x70;
+    std::int16_t intense = 0x0F;
+};
+
 struct DialerSettings {
     std::int16_t port = 1;          // 1 COM1, 2 COM2
     std::int16_t format_choice = 0; // 0 None,8; 1 Odd,7; 2 Even,7
@@ -24,6 +32,7 @@ struct DialerSettings {
     char business_phone[text_capacity + 1] = "";
     char home_phone[text_capacity + 1] = "";
     char other_phone[text_capacity + 1] = "";
+    ColorSet colors;
     std::int16_t echo_on = 1;
     char reset_command[text_capacity + 1] = "+++ATZ";
     char dial_command[text_capacity + 1] = "ATDT";
@@ -53,10 +62,19 @@ inline DialerSettings& settings() {
 // Program start: defaults, closed windows, mode 0. For tests.
 void reset_dialer();
 
-// The three colours, kept by the toolkit (its first column).
+// The three colours of the settings.
 int normal_color();
 int reverse_color();
 int intense_color();
 void set_colors(int normal, int reverse, int intense);
+// Replaces all three colours from colour letters (B G R W +, separated by
+// , or /): normal foreground and background, reverse foreground and
+// background; intense is normal made bright.
+void parse_color_letters(const char* text);
+
+// The dialer's toolkit: the mode text in reverse on the status line, menu
+// titles centred in their frame, the chart titled "Colors" on rows 2-11 with
+// upper-case digits, and the colours of the settings.
+screen::Profile toolkit_profile();
 
 } // namespace dialer

@@ -24,7 +24,7 @@ void derive_colors(int normal) {
 
 int program_entry(int argc, char** argv) {
     reset_dialer();
-    screen::reset_toolkit(screen::norvdial_profile());
+    screen::reset_toolkit(toolkit_profile());
     screen::toolkit().show_help = show_help;
     console_reset();
     derive_colors(get_text_state().normal_attribute);

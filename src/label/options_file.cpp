@@ -3,6 +3,7 @@
 #include "label/options_file.hpp"
 
 #include "host/dos_file.hpp"
+#include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
 #include "label/settings.hpp"
@@ -56,7 +57,7 @@ template <int N> TextLine text_line(char (&field)[N], int limit) {
 }
 
 std::int16_t* number_field(int index) {
-    screen::ColorSet& c = screen::toolkit().colors;
+    ColorSet& c = display().colors;
     std::int16_t* fields[] = {&c.normal[0],  &c.normal[1],  &c.reverse[0],
                               &c.reverse[1], &c.intense[0], &c.intense[1]};
     return fields[index];
@@ -124,7 +125,7 @@ void load_options() {
     set_data_file_name(line);
     read_option_line(f, number_limit, line);
     // The kind picks one of two colour columns; anything but 0 is colour.
-    screen::toolkit().display_kind = decimal_value(line) != 0 ? 1 : 0;
+    display().display_kind = decimal_value(line) != 0 ? 1 : 0;
     for (int i = 0; i < 6; ++i) {
         read_option_line(f, number_limit, line);
         *number_field(i) = static_cast<std::int16_t>(decimal_value(line));
@@ -143,7 +144,7 @@ void save_options() {
     };
     add(settings().printer_destination);
     add(data_file_name());
-    add(std::to_string(screen::toolkit().display_kind).c_str());
+    add(std::to_string(display().display_kind).c_str());
     for (int i = 0; i < 6; ++i)
         add(std::to_string(*number_field(i)).c_str());
     for_each_layout_line([&](TextLine t) { add(t.field); });

@@ -1,6 +1,7 @@
 #include "label/program.hpp"
 
 #include "helpview/help_request.hpp"
+#include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/menus.hpp"
 #include "label/merge_file.hpp"
@@ -51,7 +52,7 @@ void main_menu_loop() {
 }
 
 int run_peltar(int argc, const char* const* argv) {
-    screen::reset_toolkit(screen::peltar_profile());
+    reset_display();
     screen::toolkit().show_help = helpview::show_help;
     screen::detect_display();
 

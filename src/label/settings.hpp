@@ -1,6 +1,6 @@
 // Every setting of the label and envelope printer, with its built-in
 // defaults. Loaded from the options file, edited by the forms, read by the
-// print runs. The colours and display kind live in the toolkit state.
+// print runs. The colours and display kind are in label/display.hpp.
 #pragma once
 
 namespace label {
@@ -65,7 +65,7 @@ struct Settings {
 };
 
 Settings& settings();
-// Every setting at its default (the colours are the toolkit's).
+// Every setting at its default (the colours are reset_display's).
 void reset_settings(Mode mode);
 
 // Copies text into a fixed field, cut to its capacity (size - 1).

@@ -1,10 +1,10 @@
 // The utilities menu: display kind and colours.
+#include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/menus.hpp"
 #include "label/merge_file.hpp"
 #include "screen/color_chart.hpp"
 #include "screen/popup_menu.hpp"
-#include "screen/toolkit_state.hpp"
 
 #include <cstring>
 
@@ -27,7 +27,7 @@ const char* const descriptions[] = {
 };
 
 void edit_attribute(std::int16_t* pair, const char* label) {
-    screen::ToolkitState& t = screen::toolkit();
+    Display& t = display();
     screen::show_color_chart();
     pair[t.display_kind] = static_cast<std::int16_t>(screen::edit_color(
         pair[t.display_kind], label, t.display_kind == 1 ? "Color " : "B/W ", "color"));
@@ -36,7 +36,7 @@ void edit_attribute(std::int16_t* pair, const char* label) {
 } // namespace
 
 void utilities_menu() {
-    screen::ToolkitState& t = screen::toolkit();
+    Display& t = display();
     int current = 1;
     for (;;) {
         std::strcpy(display_item + display_word_at, t.display_kind == 1 ? "Color" : "B/W");

@@ -7,7 +7,5 @@ void show_color_chart();
 // Two hexadecimal digits on row 11; the new value, or current on Esc or when
 // no hexadecimal digit was typed.
 int edit_color(int current, const char* label, const char* suffix, const char* help_topic);
-// Replaces all three colours of the dialer's triple from colour letters.
-void parse_color_letters(const char* text);
 
 } // namespace screen

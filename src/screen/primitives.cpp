@@ -20,8 +20,8 @@ void detect_display() {
     ToolkitState& t = toolkit();
     bool monochrome = (host::bios_equipment_word() & initial_mode_bits) == initial_mode_bits;
     t.video_segment = monochrome ? monochrome_segment : colour_segment;
-    if (t.profile.uses_display_kind)
-        t.display_kind = monochrome ? 0 : 1;
+    if (t.profile.display_detected)
+        t.profile.display_detected(monochrome);
 }
 
 int read_key() {

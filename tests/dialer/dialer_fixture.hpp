@@ -27,7 +27,7 @@ class Dialer : public ::testing::Test {
         host::headless_start();
         serial::serial_reset();
         dialer::reset_dialer();
-        screen::reset_toolkit(screen::norvdial_profile());
+        screen::reset_toolkit(dialer::toolkit_profile());
         screen::toolkit().show_help = dialer::show_help;
         dialer::console_reset();
     }

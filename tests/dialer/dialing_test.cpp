@@ -111,6 +111,13 @@ TEST_F(Dialer, EscInAnEditKeepsTheValue) {
     EXPECT_STREQ(dialer::settings().local_area_code, "714");
 }
 
+TEST_F(Dialer, AnEditShowsItsModeOnTheStatusLine) {
+    host::headless_push({ch('d'), ch('l')});
+    run_until_keys_run_out({});
+    EXPECT_EQ(host::headless_text(24, 64, 77), "Overwrite Mode");
+    EXPECT_EQ(host::headless_attr(24, 64), static_cast<unsigned>(dialer::reverse_color()));
+}
+
 TEST_F(Dialer, DialMenuListsTheValues) {
     host::headless_push(ch('d'));
     run_until_keys_run_out({"-B800-555-0174", "-H805-555-0133", "-A1-", "-L805"});

@@ -12,7 +12,7 @@ namespace {
 struct TextWriter : ::testing::Test {
     void SetUp() override {
         host::headless_start();
-        screen::reset_toolkit(screen::peltar_profile());
+        screen::reset_toolkit(screen::Profile{});
         helpview::reset_viewer();
         helpview::viewer().viewer_attribute = 0x1E;
     }

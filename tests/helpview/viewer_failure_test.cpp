@@ -88,7 +88,7 @@ TEST_F(ViewerTest, TemporaryFolderComesFromHelptempThenTemp) {
 TEST_F(ViewerTest, EmptyMemberSaysSoWithoutWaiting) {
     install({{"MAINLABL", ""}});
     EXPECT_TRUE(show("mainlabl", {}));
-    screen::reset_toolkit(screen::peltar_profile());
+    screen::reset_toolkit(screen::Profile{});
     helpview::reset_viewer();
     // seen directly: the message stays until the screen is given back
     screen::set_cursor(24, 0);

@@ -68,7 +68,7 @@ struct ViewerTest : TempDirTest {
         ::setenv("HELPTEMP", dir.c_str(), 1);
         ::unsetenv("TEMP");
         host::headless_start();
-        screen::reset_toolkit(screen::peltar_profile());
+        screen::reset_toolkit(screen::Profile{});
         helpview::reset_viewer();
     }
     void TearDown() override {

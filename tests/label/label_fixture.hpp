@@ -6,6 +6,7 @@
 
 #include "host/headless.hpp"
 #include "host/video_memory.hpp"
+#include "label/display.hpp"
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
@@ -39,7 +40,7 @@ class LabelTest : public ::testing::Test {
 
     static void start(label::Mode mode) {
         host::headless_start();
-        screen::reset_toolkit(screen::peltar_profile());
+        label::reset_display();
         screen::toolkit().show_help = [](const char* topic) { help_topics().push_back(topic); };
         screen::detect_display();
         help_topics().clear();

@@ -50,8 +50,8 @@ TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
     label::Settings& s = settings();
     label::set_text(s.printer_destination, "LABELS.PRN");
     label::set_data_file_name("CUSTOMER.TXT");
-    screen::toolkit().display_kind = 0;
-    screen::toolkit().colors.intense[1] = 0x1E;
+    label::display().display_kind = 0;
+    label::display().colors.intense[1] = 0x1E;
     label::set_text(s.labels.paglen, "66");
     label::set_text(s.labels.noacross, "3");
     label::set_text(s.labels.pause, "YES");
@@ -78,8 +78,8 @@ TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
     EXPECT_STREQ(s.printer_destination, "LABELS.PRN");
     EXPECT_STREQ(label::data_file_name(), "CUSTOMER.TXT");
     EXPECT_FALSE(label::data_file_open()); // the name is not opened
-    EXPECT_EQ(screen::toolkit().display_kind, 0);
-    EXPECT_EQ(screen::toolkit().colors.intense[1], 0x1E);
+    EXPECT_EQ(label::display().display_kind, 0);
+    EXPECT_EQ(label::display().colors.intense[1], 0x1E);
     EXPECT_STREQ(s.labels.paglen, "66");
     EXPECT_STREQ(s.label_preprt, "^[@\\x1b(s12H<1>");
     EXPECT_EQ(std::string(s.label_postprt), std::string(80, 'r'));
@@ -100,7 +100,7 @@ TEST_F(OptionsFile, AShortFileEmptiesWhatItLacks) {
     EXPECT_STREQ(settings().envelopes.pause, "");
     EXPECT_STREQ(settings().label_block[0].data, "");
     EXPECT_STREQ(settings().envelope_block[4].to_data, "");
-    EXPECT_EQ(screen::toolkit().display_kind, 0);
+    EXPECT_EQ(label::display().display_kind, 0);
 }
 
 TEST_F(OptionsFile, OverlongLinesAreCutAndGarbageNumbersDoNoHarm) {
@@ -115,9 +115,9 @@ TEST_F(OptionsFile, OverlongLinesAreCutAndGarbageNumbersDoNoHarm) {
     label::load_options();
     EXPECT_EQ(std::string(settings().printer_destination), std::string(40, 'd'));
     EXPECT_EQ(std::string(label::data_file_name()), std::string(40, 'd')); // 87 left over
-    EXPECT_EQ(screen::toolkit().display_kind, 1); // "7": no third column of colours
-    EXPECT_EQ(screen::toolkit().colors.normal[0], static_cast<std::int16_t>(99999));
-    EXPECT_EQ(screen::toolkit().colors.normal[1], 0);
+    EXPECT_EQ(label::display().display_kind, 1); // "7": no third column of colours
+    EXPECT_EQ(label::display().colors.normal[0], static_cast<std::int16_t>(99999));
+    EXPECT_EQ(label::display().colors.normal[1], 0);
     EXPECT_STREQ(settings().labels.topmar, "1234");
     EXPECT_EQ(std::string(settings().label_block[4].prefix), std::string(40, 'L'));
 }
@@ -128,7 +128,7 @@ TEST_F(OptionsFile, ReadingStopsAtCtrlZAndAMissingFileChangesNothing) {
     use_file("CTLZ.$Y$");
     label::load_options();
     EXPECT_STREQ(settings().printer_destination, "PRN");
-    EXPECT_EQ(screen::toolkit().colors.normal[0], 0);
+    EXPECT_EQ(label::display().colors.normal[0], 0);
 
     start(label::Mode::label);
     use_file("NOTHERE.$Y$");

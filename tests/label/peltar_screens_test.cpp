@@ -3,6 +3,7 @@
 
 #include "host/keyboard.hpp"
 #include "host/video_memory.hpp"
+#include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/settings.hpp"
 #include "screen/toolkit_state.hpp"
@@ -73,7 +74,7 @@ TEST_F(PeltarScreens, TitleScreenIsLaidOutAsTheFrameAndRowsSay) {
 TEST_F(PeltarScreens, RowTwentyThreeNoticeSurvivesTheEditorsModeText) {
     // The line editor writes and then blanks its mode text at (23, 3) to
     // (23, 16); the notice on that row must stand clear of it.
-    screen::reset_toolkit(screen::peltar_profile());
+    label::reset_display();
     label::reset_settings(label::Mode::label);
     label::draw_title_screen();
     const std::string notice = row_text(23);
@@ -200,7 +201,7 @@ TEST_F(PeltarScreens, PrinterDestinationIsUpperCasedAndShownOnRowThree) {
 TEST_F(PeltarScreens, UtilitiesFlipTheDisplayKindAndRedrawInItsColours) {
     host::headless_push({ch('U'), ch('D')});
     EXPECT_EQ(run({"L"}), -1);
-    EXPECT_EQ(screen::toolkit().display_kind, 0);
+    EXPECT_EQ(label::display().display_kind, 0);
     EXPECT_EQ(row_text(13, 46, 64), " Display Is Now B/W");
     EXPECT_EQ(host::headless_attr(0, 0), 0x0Fu);
     EXPECT_EQ(host::headless_attr(3, 2), 0x07u);
@@ -209,7 +210,7 @@ TEST_F(PeltarScreens, UtilitiesFlipTheDisplayKindAndRedrawInItsColours) {
 TEST_F(PeltarScreens, EditedColoursShowAtOnce) {
     host::headless_push({ch('U'), ch('N'), ch('3'), ch('e')});
     EXPECT_EQ(run({"L"}), -1);
-    EXPECT_EQ(screen::toolkit().colors.normal[1], 0x3E);
+    EXPECT_EQ(label::display().colors.normal[1], 0x3E);
     EXPECT_EQ(host::headless_attr(3, 2), 0x3Eu);
     EXPECT_EQ(host::headless_attr(13, 4), 0x3Eu);
 }

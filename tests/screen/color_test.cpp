@@ -14,30 +14,6 @@ using host::headless_char;
 using host::headless_text;
 namespace keys = host::keys;
 
-TEST(ParseColorLetters, BuildsNormalReverseAndIntense) {
-    const struct {
-        const char* text;
-        int normal, reverse, intense;
-    } cases[] = {
-        {"W,B,B,W", 0x17, 0x71, 0x1F},  {"w/b", 0x17, 0x00, 0x1F},
-        {"R+,B", 0x1C, 0x00, 0x1C},     {"W+,B+", 0x9F, 0x00, 0x9F},
-        {"", 0x00, 0x00, 0x08},         {"W,B,B,W,R", 0x17, 0x71, 0x1F},
-        {"GR", 0x06, 0x00, 0x0E},       {"gr,,w+", 0x06, 0x0F, 0x0E},
-        {"x W;/ b?", 0x17, 0x00, 0x1F}, {"WW", 0x07, 0x00, 0x0F},
-        {nullptr, 0x00, 0x00, 0x08},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text ? c.text : "(null)");
-        screen::reset_toolkit(screen::norvdial_profile());
-        screen::parse_color_letters(c.text);
-        const screen::ColorSet& colors = screen::toolkit().colors;
-        EXPECT_EQ(colors.normal[0], c.normal);
-        EXPECT_EQ(colors.reverse[0], c.reverse);
-        EXPECT_EQ(colors.intense[0], c.intense);
-        EXPECT_EQ(screen::normal_attr(), c.normal);
-    }
-}
-
 class ColorChart : public ScreenTest {};
 
 TEST_F(ColorChart, EntriesAreDrawnInTheirOwnAttributeInEachProgramsPlace) {
@@ -48,9 +24,8 @@ TEST_F(ColorChart, EntriesAreDrawnInTheirOwnAttributeInEachProgramsPlace) {
         const char *entry_4f, *entry_0a;
         std::string top_middle; // columns 34-43 of the top frame row
     } cases[] = {
-        {"label program", screen::peltar_profile(), 11, 12, " 4f ", "  a ",
-         std::string(10, '\xC4')},
-        {"dialer", screen::norvdial_profile(), 2, 3, " 4F ", "  A ", "\xC4 Colors \xC4"},
+        {"corner title", corner_title_profile(), 11, 12, " 4f ", "  a ", std::string(10, '\xC4')},
+        {"centred title", centred_title_profile(), 1, 2, " 4F ", "  A ", "\xC4\xC4 Chart \xC4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,8 +49,8 @@ TEST_F(ColorChart, EntriesAreDrawnInTheirOwnAttributeInEachProgramsPlace) {
     }
 }
 
-TEST_F(ColorChart, FrameTakesTheIntenseColourOfTheDisplayKind) {
-    screen::toolkit().display_kind = 1;
+TEST_F(ColorChart, FrameTakesTheIntenseColourTheProgramGivesNow) {
+    test_colors().kind = 1;
     screen::show_color_chart();
     EXPECT_EQ(headless_attr(11, 7), 0x1Fu);
 }
@@ -110,7 +85,7 @@ TEST_F(EditColor, TwoHexDigitsOrTheOldValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         screen::toolkit().insert_mode = c.insert;
         for (host::KeyEvent k : c.keys)
             host::headless_push(k);
@@ -126,7 +101,7 @@ TEST_F(EditColor, PromptAndDigitsStandOnRowEleven) {
     } cases[] = {{0x1F, "1f"}, {0x0F, " f"}, {0x4E, "4e"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         EXPECT_THROW(screen::edit_color(c.current, "Reverse ", "B/W ", "color"),
                      host::HeadlessKeysExhausted);
         EXPECT_EQ(headless_text(11, 8, 21), "Reverse B/W " + std::string(c.digits));

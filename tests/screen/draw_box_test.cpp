@@ -23,7 +23,7 @@ TEST_F(DrawBox, FramesInBothStylesLeaveTheInsideAloneWithoutFill) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         fill_pattern();
         std::string inside = headless_text(3, 11, 13);
         screen::draw_box(2, 10, 5, 14, 0x1E, c.style, 0, nullptr);

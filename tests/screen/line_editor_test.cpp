@@ -139,7 +139,7 @@ TEST_F(LineEditor, TypingDeletingAndMovingInBothModes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         Edit e = edit(c.insert, c.width, c.initial, c.keys);
         EXPECT_EQ(e.result, c.result);
         EXPECT_EQ(e.text, c.text);
@@ -156,7 +156,7 @@ TEST_F(LineEditor, OtherKeysEndTheEditWithTheirCode) {
                  {keys::ch(127), 127}, {keys::ch(0xE9), 0xE9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         Edit e = edit(false, 10, "HELLO", {keys::Right, c.key});
         EXPECT_EQ(e.result, c.code);
         EXPECT_EQ(e.text, "HELLO");
@@ -171,7 +171,7 @@ TEST_F(LineEditor, CursorFollowsThePositionAndTheFieldIsPainted) {
     } cases[] = {{false, 10, "J         "}, {true, 5, "JHELL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.insert);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         fill_pattern();
         screen::toolkit().insert_mode = c.insert;
         host::headless_push(keys::ch('J'));
@@ -210,15 +210,15 @@ TEST_F(LineEditor, F1ShowsHelpAndKeepsThePosition) {
     EXPECT_EQ(help_topics(), std::vector<std::string>{"paglen"});
 }
 
-TEST_F(LineEditor, ModeTextPlaceAndAttributesFollowTheProgram) {
+TEST_F(LineEditor, ModeTextPlaceAndAttributesFollowTheProfile) {
     const struct {
         const char* name;
         screen::Profile profile;
         int row, col;
         unsigned shown_attr, erased_attr;
     } cases[] = {
-        {"label program", screen::peltar_profile(), 23, 3, 0x0F, 0x07},
-        {"dialer", screen::norvdial_profile(), 24, 64, 0x70, 0x70},
+        {"intense on row 23", corner_title_profile(), 23, 3, 0x0F, 0x07},
+        {"reverse at (22, 60)", centred_title_profile(), 22, 60, 0x70, 0x70},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

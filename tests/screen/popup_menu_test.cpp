@@ -114,7 +114,7 @@ TEST_F(PopupMenu, EveryWayOutRestoresTheScreenAndShowsTheCursor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         fill_pattern();
         screen::set_cursor_shape(6, 7);
         screen::set_cursor(2, 3);
@@ -148,7 +148,7 @@ TEST_F(PopupMenu, BarMovesAndWraps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         for (host::KeyEvent k : c.keys)
             host::headless_push(k);
         host::headless_push(keys::Enter);
@@ -179,16 +179,16 @@ TEST_F(PopupMenu, HotLetterIsTheFirstCapitalAndChoosesAtOnce) {
                  {keys::ch('a'), 2}, {keys::ch('M'), 7}, {keys::ch('b'), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<char>(c.key.character));
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         host::headless_push(c.key);
         EXPECT_EQ(m.run(), c.result);
         EXPECT_EQ(host::headless_pending(), 0);
     }
     // The blank item and the one without a capital are reached with the bar only.
-    start(screen::peltar_profile());
+    start(corner_title_profile());
     host::headless_push({keys::ch(' '), keys::ch('l'), keys::Enter});
     EXPECT_EQ(m.run(), 0);
-    start(screen::peltar_profile());
+    start(corner_title_profile());
     host::headless_push({keys::End, keys::Enter});
     EXPECT_EQ(m.run(), 8);
 }
@@ -223,13 +223,13 @@ TEST_F(PopupMenu, BoxIsCutAtTheBottomAndHiddenItemsCannotBeChosen) {
                  {{keys::ch('k'), keys::ch('L'), keys::Enter}, 0},
                  {{keys::ch('j')}, 9}};
     for (const auto& c : cases) {
-        start(screen::peltar_profile());
+        start(corner_title_profile());
         for (host::KeyEvent k : c.keys)
             host::headless_push(k);
         EXPECT_EQ(m.run(), c.result);
     }
     m.current = 11; // hidden, so the bar starts on the first item
-    start(screen::peltar_profile());
+    start(corner_title_profile());
     host::headless_push(keys::Enter);
     EXPECT_EQ(m.run(), 0);
 }
@@ -246,7 +246,7 @@ TEST_F(PopupMenu, BoxIsCutAtTheRightEdge) {
     EXPECT_EQ(headless_text(3), "\xBA" + wide + "\xBA");
     EXPECT_EQ(headless_text(2, 78, 79), "\xCD\xBB");
 
-    start(screen::peltar_profile());
+    start(corner_title_profile());
     fill_pattern();
     std::string right_of_box = headless_text(3, 0, 69);
     m.col = 70;
@@ -268,7 +268,7 @@ TEST_F(PopupMenu, TitlePlacementFollowsTheProgram) {
     main_menu.run_until_keys_run_out();
     EXPECT_EQ(headless_text(11, 44, 56), "\xC9\xCDMain Menu\xCD\xCD");
 
-    start(screen::norvdial_profile());
+    start(centred_title_profile());
     std::string wide(78, ' ');
     wide[1] = 'D';
     MenuCall command;
@@ -290,12 +290,12 @@ TEST_F(PopupMenu, UnknownExtendedKeysChangeNothing) {
     m.run_until_keys_run_out();
     auto untouched = snapshot();
 
-    start(screen::peltar_profile());
+    start(corner_title_profile());
     host::headless_push({keys::PgUp, keys::F2, keys::Left, keys::Right, keys::PgDn, keys::Ins});
     m.run_until_keys_run_out();
     EXPECT_EQ(snapshot(), untouched);
 
-    start(screen::peltar_profile());
+    start(corner_title_profile());
     host::headless_push({keys::PgUp, keys::F2, keys::Left, keys::Enter});
     EXPECT_EQ(m.run(), 1);
 }

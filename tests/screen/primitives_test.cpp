@@ -187,9 +187,9 @@ TEST_F(Primitives, ReadKeyGivesCharactersAndNegatedScanCodes) {
         EXPECT_EQ(screen::read_key(), c.code);
 }
 
-TEST_F(Primitives, DetectDisplaySetsTheKindOnlyWhereTheProgramUsesIt) {
+TEST_F(Primitives, DetectDisplayTellsTheProgramWhereItAsks) {
     const struct {
-        bool peltar;
+        bool asks;
         bool colours;
         std::uint16_t segment;
         int kind;
@@ -198,12 +198,12 @@ TEST_F(Primitives, DetectDisplaySetsTheKindOnlyWhereTheProgramUsesIt) {
                  {false, true, 0xB800, 0},
                  {false, false, 0xB000, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "peltar " << c.peltar << " colours " << c.colours);
-        start(c.peltar ? screen::peltar_profile() : screen::norvdial_profile());
+        SCOPED_TRACE(testing::Message() << "asks " << c.asks << " colours " << c.colours);
+        start(c.asks ? corner_title_profile() : centred_title_profile());
         host::backend_state().colours = c.colours;
         screen::detect_display();
         EXPECT_EQ(screen::toolkit().video_segment, c.segment);
-        EXPECT_EQ(screen::toolkit().display_kind, c.kind);
+        EXPECT_EQ(test_colors().kind, c.kind);
     }
     host::backend_state().colours = true;
 }

@@ -1,12 +1,10 @@
 // Colours given as letters (B G R W, + for bright or blink), as the dialer's
 // command line passes them.
-#include "screen/color_chart.hpp"
-
-#include "screen/toolkit_state.hpp"
+#include "dialer/dialer_state.hpp"
 
 #include <cctype>
 
-namespace screen {
+namespace dialer {
 
 namespace {
 int letter_bits(int c) {
@@ -41,10 +39,7 @@ void parse_color_letters(const char* text) {
     }
     int normal = (values[1] & 0x0F) << 4 | (values[0] & 0x0F);
     int reverse = (values[3] & 0x0F) << 4 | (values[2] & 0x0F);
-    ColorSet& colors = toolkit().colors;
-    colors.normal[0] = static_cast<std::int16_t>(normal);
-    colors.reverse[0] = static_cast<std::int16_t>(reverse);
-    colors.intense[0] = static_cast<std::int16_t>(normal | 0x08);
+    set_colors(normal, reverse, normal | 0x08);
 }
 
-} // namespace screen
+} // namespace dialer

@@ -1,0 +1,37 @@
+#include "label/display.hpp"
+
+namespace label {
+
+namespace {
+
+Display state;
+
+screen::Colors current_colors() {
+    int k = state.display_kind == 1 ? 1 : 0;
+    return {state.colors.normal[k], state.colors.reverse[k], state.colors.intense[k]};
+}
+
+void display_detected(bool monochrome) {
+    state.display_kind = monochrome ? 0 : 1;
+}
+
+} // namespace
+
+Display& display() {
+    return state;
+}
+
+screen::Profile toolkit_profile() {
+    // The toolkit's default places are this program's.
+    screen::Profile p;
+    p.colors = current_colors;
+    p.display_detected = display_detected;
+    return p;
+}
+
+void reset_display() {
+    screen::reset_toolkit(toolkit_profile());
+    state = Display{0, ColorSet{{0x07, 0x17}, {0x70, 0x4F}, {0x0F, 0x1F}}};
+}
+
+} // namespace label
