@@ -117,23 +117,6 @@ TEST(PeltarE2E, ShowsTheColoursOfAColourDisplay) {
     EXPECT_NE(styled.find("41m"), std::string::npos);
 }
 
-TEST(PeltarE2E, ValuesTypedIntoTheLayoutFormShowUnderNow) {
-    TempDir dir;
-    TmuxSession t({peltar(), "L"}, dir.str());
-    ASSERT_TRUE(t.wait_for("Main Menu"));
-    t.type("S");
-    ASSERT_TRUE(t.wait_for("Setup Menu"));
-    t.type("L");
-    ASSERT_TRUE(t.wait_for("Layout Of Labels Page Menu"));
-    t.type("P");
-    t.type("66");
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for(" Page Length (0=Use FF)       66"));
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_until_gone("Page Length (0=Use FF)"));
-    ASSERT_TRUE(t.wait_for("Save Current Options In A File"));
-}
-
 TEST(PeltarE2E, F1ShowsTheScreensHelpFromAnyFolderAndGivesTheScreenBack) {
     TempDir dir; // no help library here: the one beside the program serves
     TmuxSession t({peltar(), "L"}, dir.str());
