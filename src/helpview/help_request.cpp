@@ -147,7 +147,8 @@ int help_viewer(int count, char** arguments) {
     }
     if (command != 'H')
         return 1;
-    find_topics(count - 3, arguments + 3);
+    if (find_topics(count - 3, arguments + 3) != 0)
+        return viewer_stopped;
     return static_cast<int>(v.error_count);
 }
 

@@ -3,6 +3,7 @@
 #include "helpview/unpack.hpp"
 #include "helpview/viewer_state.hpp"
 #include "host/environment.hpp"
+#include "host/temp_file.hpp"
 #include "screen/primitives.hpp"
 
 #include <cstdio>
@@ -52,56 +53,57 @@ std::string fallback_folder() {
 }
 
 // A fatal stop whose message starts at the beginning of row 23.
-[[noreturn]] void fatal_on_row_23(const char* message) {
+int fatal_on_row_23(const char* message) {
     screen::set_cursor(23, 0);
-    viewer_fatal(message);
+    return viewer_fatal(message);
 }
 
-void report(const UnpackResult& r, const MemberHeader& header) {
+// 0 when the member can be shown (a refused method or a CRC error shows what
+// was unpacked), else viewer_stopped.
+int report(const UnpackResult& r, const MemberHeader& header) {
     char text[96];
     switch (r.status) {
     case UnpackStatus::ok:
-        return;
+        return 0;
     case UnpackStatus::refused:
         viewer_error("Cannot unpack %s\n", header.name);
-        return;
+        return 0;
     case UnpackStatus::crc_error:
     case UnpackStatus::damaged:
         viewer_error("CRC Error (%s)\n", header.name);
-        return;
+        return 0;
     case UnpackStatus::write_failed:
-        fatal_on_row_23("Disk write fail (disk full?)\n");
+        return fatal_on_row_23("Disk write fail (disk full?)\n");
     case UnpackStatus::out_of_memory:
-        fatal_on_row_23("Error 39\n");
+        return fatal_on_row_23("Error 39\n");
     case UnpackStatus::tree_too_large:
-        viewer_fatal("Error 47");
+        return viewer_fatal("Error 47");
     case UnpackStatus::bad_crunch_width:
         std::snprintf(text, sizeof text, "<8> Fails %d/%d", r.detail, 12);
-        viewer_fatal(text);
+        return viewer_fatal(text);
     }
+    return 0;
 }
 
 } // namespace
 
-void show_member(const MemberHeader& header) {
+int show_member(const MemberHeader& header) {
     ViewerState& v = viewer();
-    host::TempFile temp;
+    host::TempFile temp; // removed on every way out
     if (!create_temp_file(v.temp_folder, temp) && !create_temp_file(fallback_folder(), temp)) {
         v.library_reader->skip(header.packed_size);
-        return;
+        return 0;
     }
-    v.temp_file = &temp;
-    struct Forget {
-        ~Forget() { viewer().temp_file = nullptr; }
-    } forget;
     TempFileSink sink(temp);
     UnpackResult r =
         unpack_member(*v.library_reader, sink, header, v.scan.member_method, v.data_key);
-    report(r, header);
-    if (!temp.close())
-        fatal_on_row_23("Disk write fail (disk full?)\n");
-    view_file(temp.path.c_str(), header);
+    int status = report(r, header);
+    if (status == 0 && !temp.close())
+        status = fatal_on_row_23("Disk write fail (disk full?)\n");
+    if (status == 0)
+        view_file(temp.path.c_str(), header);
     temp.remove();
+    return status;
 }
 
 } // namespace helpview

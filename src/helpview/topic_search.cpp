@@ -88,7 +88,7 @@ void close_library() {
     v.library.close();
 }
 
-void find_topics(int count, char** topics) {
+int find_topics(int count, char** topics) {
     ViewerState& v = viewer();
     if (count > max_topics)
         count = max_topics;
@@ -103,7 +103,7 @@ void find_topics(int count, char** topics) {
         // Only "Cannot Read File" is reported; it stays until a key, since
         // the screen is given back as soon as the viewer returns.
         screen::read_key();
-        return;
+        return 0;
     }
     MemberHeader& header = v.header;
     while (read_member_header(&header)) {
@@ -122,12 +122,16 @@ void find_topics(int count, char** topics) {
         }
         if (count > 0)
             found[match] = true;
-        show_member(header);
+        if (show_member(header) != 0) {
+            close_library();
+            return viewer_stopped;
+        }
     }
     close_library();
     for (int i = 0; i < count; ++i)
         if (!found[i])
             report_not_found(topics[i]);
+    return 0;
 }
 
 } // namespace helpview

@@ -1,13 +1,11 @@
 #include "helpview/viewer_state.hpp"
 
 #include "host/console.hpp"
-#include "host/terminal.hpp"
 #include "host/video_memory.hpp"
 #include "screen/primitives.hpp"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 namespace helpview {
 
@@ -62,7 +60,6 @@ void reset_viewer() {
     state.error_count = 0;
     state.scan = LibraryScan{};
     state.header = MemberHeader{};
-    state.temp_file = nullptr;
 }
 
 void viewer_print(const char* format, ...) {
@@ -114,17 +111,10 @@ int get_cursor_column() {
     return col;
 }
 
-void viewer_fatal(const char* message) {
+int viewer_fatal(const char* message) {
     console_text(message);
-    if (state.temp_file != nullptr)
-        state.temp_file->remove();
-    host::terminal_stop();
-    std::fputs(message, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-    std::fputs("Abnormal program termination\r\n", stderr);
-    std::fflush(stderr);
-    std::exit(3);
+    screen::read_key(); // an extended key's second code is read with it
+    return viewer_stopped;
 }
 
 } // namespace helpview

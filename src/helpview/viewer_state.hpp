@@ -6,7 +6,6 @@
 #include "helpview/library_scan.hpp"
 #include "helpview/member_header.hpp"
 #include "host/dos_file.hpp"
-#include "host/temp_file.hpp"
 
 #include <memory>
 #include <string>
@@ -38,9 +37,6 @@ struct ViewerState {
     std::unique_ptr<ByteReader> library_reader;
     LibraryScan scan;
     MemberHeader header{};
-
-    // The temporary file being filled or shown, removed by a fatal stop.
-    host::TempFile* temp_file = nullptr;
 };
 
 ViewerState& viewer();
@@ -59,8 +55,12 @@ void help_write_at(int row, int column, const char* text);
 int get_cursor_row();
 int get_cursor_column();
 
-// Writes the message, removes the temporary file, gives the terminal back,
-// reports "Abnormal program termination" and ends the program with 3.
-[[noreturn]] void viewer_fatal(const char* message);
+// What a fatal error gives back through the viewer to show_help: the viewer
+// stops, the program goes on.
+inline constexpr int viewer_stopped = 3;
+
+// A fatal error: writes the message at the cursor and leaves it on the screen
+// until a key; result viewer_stopped.
+int viewer_fatal(const char* message);
 
 } // namespace helpview

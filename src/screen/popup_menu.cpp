@@ -3,8 +3,6 @@
 // every way out.
 #include "screen/popup_menu.hpp"
 
-#include "host/console.hpp"
-#include "host/terminal.hpp"
 #include "host/video_memory.hpp"
 #include "screen/primitives.hpp"
 #include "screen/private/cells.hpp"
@@ -13,8 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,16 +23,22 @@ constexpr unsigned char frame_top_left = 0xC9, frame_top_right = 0xBB;
 constexpr unsigned char frame_bottom_left = 0xC8, frame_bottom_right = 0xBC;
 constexpr unsigned char frame_horizontal = 0xCD, frame_vertical = 0xBA;
 
-// Shows the message on the screen's console and, once the terminal is given
-// back, on standard output, then ends the program.
-[[noreturn]] void popup_fatal(const char* message) {
-    host::console_write("\r\n");
-    host::console_write(message);
-    host::console_write("\r\n");
-    host::terminal_stop();
-    std::printf("\n%s\n", message);
-    std::fflush(stdout);
-    std::exit(0);
+// A call the menu cannot serve: the message stands on the description row
+// (the bottom row when that is off the screen) in the bar attribute until a
+// key, the row is put back, and the caller sees Esc. It needs no heap, since
+// running out of it is one of the reasons.
+int popup_fatal(int description_row, int bar_attr, const char* message) {
+    int row = description_row >= 0 && description_row < host::screen_rows ? description_row
+                                                                          : host::screen_rows - 1;
+    std::uint16_t saved[host::screen_cols];
+    for (int c = 0; c < host::screen_cols; ++c)
+        saved[c] = cells::at(row, c);
+    put_centered_line(row, message, bar_attr & 0xFF);
+    read_key();
+    for (int c = 0; c < host::screen_cols; ++c)
+        cells::at(row, c) = saved[c];
+    cursor_on();
+    return menu_esc;
 }
 
 int text_length(const char* text) {
@@ -208,7 +210,8 @@ int popup_menu(int row, int col, int item_attr, int bar_attr, int hot_attr, int 
         for (; items[count]; ++count)
             inner = std::max(inner, text_length(items[count]));
     if (inner == 0 || count == 0)
-        popup_fatal("*** popup function: invalid menu argument ***");
+        return popup_fatal(description_row, bar_attr,
+                           "*** popup function: invalid menu argument ***");
 
     Menu m{};
     m.row = row;
@@ -224,7 +227,8 @@ int popup_menu(int row, int col, int item_attr, int bar_attr, int hot_attr, int 
     }
     // A position left of or above the screen would draw outside video memory.
     if (m.box_width < 3 || m.box_height < 3 || row < 0 || col < 0)
-        popup_fatal("*** popup function: invalid row or col argument ***");
+        return popup_fatal(description_row, bar_attr,
+                           "*** popup function: invalid row or col argument ***");
     m.inner = m.box_width - 2;
     if (current < 0 || current >= m.shown)
         current = 0;
@@ -239,7 +243,7 @@ int popup_menu(int row, int col, int item_attr, int bar_attr, int hot_attr, int 
     m.hot = allocate<int>(m.shown);
     m.saved_description = allocate<std::uint16_t>(host::screen_cols);
     if (!m.saved_box || !m.hot || !m.saved_description)
-        popup_fatal("*** popup function: out of memory ***");
+        return popup_fatal(description_row, bar_attr, "*** popup function: out of memory ***");
 
     for (int i = 0; i < m.shown; ++i)
         m.hot[i] = hot_letter_position(items[i]);

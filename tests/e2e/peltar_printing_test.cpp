@@ -44,27 +44,42 @@ struct ExampleFolder : TempDir {
     }
 };
 
+// From the main menu into the setup menu, the output sent to a file there;
+// the setup menu stays open.
+bool send_output_to_labels_out(const TmuxSession& t) {
+    t.type("S");
+    if (!t.wait_for("Where To Send Printed Output"))
+        return false;
+    t.type("W");
+    t.type("labels.out");
+    t.keys({"Enter"});
+    return t.wait_for("Printer Destination: LABELS.OUT");
+}
+
+// From the main menu: labels from the first record to the one given.
+bool start_label_run(const TmuxSession& t, const char* last) {
+    t.type("P");
+    if (!t.wait_for("Beginning Record Number:"))
+        return false;
+    t.keys({"Enter"});
+    if (!t.wait_for("Ending Record Number:"))
+        return false;
+    t.type(last);
+    t.keys({"Enter"});
+    return true;
+}
+
 TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
     ExampleFolder dir;
     TmuxSession t({peltar(), "L", "NOSUCH", "customer.txt"}, dir.str());
     ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
     EXPECT_NE(t.line(4).find("CUSTOMER.TXT"), std::string::npos);
     // Setup menu, where to send the output: a file.
-    t.type("S");
-    ASSERT_TRUE(t.wait_for("Where To Send Printed Output"));
-    t.type("W");
-    t.type("labels.out");
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Printer Destination: LABELS.OUT"));
+    ASSERT_TRUE(send_output_to_labels_out(t));
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
     // Records 1 to 3, two across (the defaults).
-    t.type("P");
-    ASSERT_TRUE(t.wait_for("Beginning Record Number:"));
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Ending Record Number:"));
-    t.type("3");
-    t.keys({"Enter"});
+    ASSERT_TRUE(start_label_run(t, "3"));
     ASSERT_TRUE(t.wait_for("Main Menu"));
     ASSERT_EQ(quit_peltar(t), 0);
 
@@ -123,6 +138,60 @@ TEST(PeltarPrintingE2E, AStoppedQueueCannotBeAccessed) {
     ASSERT_TRUE(t.wait_for("Cannot Access The Printer"));
     t.keys({"Enter"});
     EXPECT_EQ(quit_peltar(t), 0);
+}
+
+// A help library in the current folder whose one topic, the pause prompt's,
+// is squeezed with a tree of 513 nodes.
+void write_damaged_help_library(const std::filesystem::path& dir) {
+    std::string member("\x1A\x04KILLPRT", 9);
+    member += std::string(6, '\0');             // the rest of the 13-byte name
+    member += std::string("\x02\0\0\0", 4);     // stored size
+    member += std::string(6, '\0');             // date, time, CRC
+    member += std::string("\x64\0\0\0", 4);     // original size
+    member += std::string("\x01\x02\x1A\0", 4); // the node count, then the end
+    std::ofstream(dir / "NORVENLB.HLP", std::ios::binary) << member;
+}
+
+TEST(PeltarPrintingE2E, ADamagedHelpLibraryMidRunLeavesPeltarRunningWithItsSettings) {
+    ExampleFolder dir;
+    write_damaged_help_library(dir.path);
+    TmuxSession t({peltar(), "L", "NOSUCH", "customer.txt"}, dir.str());
+    ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
+    // Unsaved settings: the output to a file and a pause before each page.
+    ASSERT_TRUE(send_output_to_labels_out(t));
+    t.type("L");
+    ASSERT_TRUE(t.wait_for("Layout Of Labels Page Menu"));
+    t.type("S");
+    ASSERT_TRUE(t.wait_for("Stop For Label Page Feed     YES"));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Stop For Label Page Feed"));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
+
+    ASSERT_TRUE(start_label_run(t, "1"));
+    ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
+    // Help at the pause: the viewer stops at the damaged topic and says why
+    // until a key, then the prompt is back and the run goes on.
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for("Error 47"));
+    t.type(" ");
+    ASSERT_TRUE(t.wait_until_gone("Error 47"));
+    ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Main Menu"));
+
+    // The settings are all there still.
+    t.type("S");
+    ASSERT_TRUE(t.wait_for("Where To Send Printed Output"));
+    EXPECT_NE(t.screen().find("Printer Destination: LABELS.OUT"), std::string::npos);
+    t.type("L");
+    ASSERT_TRUE(t.wait_for("Stop For Label Page Feed     YES"));
+    t.keys({"Escape", "Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
+    ASSERT_EQ(quit_peltar(t), 0);
+    EXPECT_NE(slurp(dir.path / "LABELS.OUT").find("Samuel Rodriguez"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_NE(entry.path().filename().string().rfind("TMP", 0), 0u) << entry.path();
 }
 
 TEST(PeltarPrintingE2E, SavedOptionsAreThereAtTheNextStart) {

@@ -1,6 +1,6 @@
 // The viewer's temporary files and its fatal stops: the file goes where
 // HELPTEMP or TEMP says, never through an existing name, and is gone on
-// every way out.
+// every way out; a fatal stop gives the screen back to the program.
 #include "viewer_fixture.hpp"
 
 #include "screen/primitives.hpp"
@@ -16,22 +16,55 @@ void install_raw(const fs::path& dir, int method, const std::string& stored) {
     write_file(dir / "NORVENLB.HLP", out.bytes);
 }
 
-using ViewerFatal = ViewerTest;
+bool screen_shows(const std::string& text) {
+    for (int row = 0; row < host::screen_rows; ++row)
+        if (host::headless_text(row).find(text) != std::string::npos)
+            return true;
+    return false;
+}
 
-TEST_F(ViewerFatal, DamagedCodingEndsTheProgramWithStatusThree) {
+TEST_F(ViewerTest, DamagedCodingStopsTheViewerAfterItsMessageAndTheCallerGoesOn) {
     const struct {
         int method;
         std::string stored;
+        const char* message;
     } cases[] = {
-        {method_crunched, bytes({13, 1, 2, 3})}, // "<8> Fails 13/12"
-        {method_squeezed, bytes({0x01, 0x02})},  // a tree of 513 nodes: "Error 47"
+        {method_crunched, bytes({13, 1, 2, 3}), "<8> Fails 13/12"},
+        {method_squeezed, bytes({0x01, 0x02}), "Error 47"}, // a tree of 513 nodes
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
         install_raw(dir, c.method, c.stored);
-        EXPECT_EXIT(helpview::show_help("broken"), ::testing::ExitedWithCode(3),
-                    "Abnormal program termination");
-        EXPECT_TRUE(temp_files().empty()) << "the temporary file is removed on the way out";
+        host::headless_start();
+        screen::put_text(5, 0, 0x07, "the caller's screen");
+
+        // The message waits for a key.
+        screen::set_cursor(24, 0);
+        EXPECT_THROW(viewer({"NORVHELP", "H", "NORVENLB", "broken"}), host::HeadlessKeysExhausted);
+        EXPECT_TRUE(screen_shows(c.message));
+        EXPECT_TRUE(temp_files().empty()) << "the temporary file goes on every way out";
+
+        host::headless_push(host::keys::ch(' '));
+        screen::set_cursor(24, 0);
+        EXPECT_EQ(viewer({"NORVHELP", "H", "NORVENLB", "broken"}), helpview::viewer_stopped);
+        EXPECT_EQ(host::headless_pending(), 0);
+
+        // Through the help hook the caller gets its screen back.
+        host::headless_start();
+        screen::put_text(5, 0, 0x07, "the caller's screen");
+        auto before = std::vector<std::uint16_t>(host::video().cells,
+                                                 host::video().cells + host::screen_cells);
+        EXPECT_TRUE(show("broken", {host::keys::Enter}));
+        EXPECT_EQ(std::vector<std::uint16_t>(host::video().cells,
+                                             host::video().cells + host::screen_cells),
+                  before);
+        EXPECT_TRUE(temp_files().empty());
     }
+    // and the next request is served as ever (the broken library had no
+    // preamble, so standard headers stay on).
+    install({{"MAINLABL", numbered_text(3)}}, false);
+    EXPECT_FALSE(show("mainlabl", {}));
+    EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
 }
 
 TEST_F(ViewerTest, TemporaryFileNeverReusesAnExistingName) {

@@ -3,13 +3,8 @@
 #include "screen/popup_menu.hpp"
 #include "screen/primitives.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -300,90 +295,85 @@ TEST_F(PopupMenu, UnknownExtendedKeysChangeNothing) {
     EXPECT_EQ(m.run(), 1);
 }
 
-// The allocator the menu uses for its work areas, made to fail on request.
-bool fail_nothrow_arrays = false;
+class PopupMenuFatal : public ScreenTest {};
 
-} // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (fail_nothrow_arrays)
-        return nullptr;
-    return std::malloc(size ? size : 1);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new[](std::size_t size) {
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-namespace {
-
-// The messages that must survive the exit, each between line breaks.
-constexpr const char* invalid_menu =
-    "\n\\*\\*\\* popup function: invalid menu argument \\*\\*\\*\n";
-constexpr const char* invalid_position =
-    "\n\\*\\*\\* popup function: invalid row or col argument \\*\\*\\*\n";
-
-// Death tests match what the child writes on stderr.
-void stdout_to_stderr() {
-    std::fflush(stdout);
-    ::dup2(2, 1);
-}
-
-class PopupMenuFatal : public ScreenTest {
-  protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        ScreenTest::SetUp();
-    }
-};
-
-TEST_F(PopupMenuFatal, BadArgumentsEndTheProgramWithStatusZero) {
+TEST_F(PopupMenuFatal, BadArgumentsShowWhyUntilAKeyAndCountAsEsc) {
     const struct {
         const char* name;
         int row, col;
         std::vector<const char*> items;
         const char* title;
+        int description_row;
         const char* message;
     } cases[] = {
-        {"no items", 5, 10, {}, "Menu", invalid_menu},
-        {"title and items empty", 5, 10, {"", ""}, "", invalid_menu},
-        {"column 78", 5, 78, {" Item"}, nullptr, invalid_position},
-        {"row 23", 23, 0, {" Item"}, nullptr, invalid_position},
-        {"row beyond the screen", 30, 0, {" Item"}, nullptr, invalid_position},
-        {"negative column", 5, -4, {" Item"}, nullptr, invalid_position},
+        {"no items", 5, 10, {}, "Menu", 23, "*** popup function: invalid menu argument ***"},
+        {"title and items empty",
+         5,
+         10,
+         {"", ""},
+         "",
+         23,
+         "*** popup function: invalid menu argument ***"},
+        {"column 78",
+         5,
+         78,
+         {" Item"},
+         nullptr,
+         23,
+         "*** popup function: invalid row or col argument ***"},
+        {"row 23",
+         23,
+         0,
+         {" Item"},
+         nullptr,
+         24,
+         "*** popup function: invalid row or col argument ***"},
+        {"row beyond the screen",
+         30,
+         0,
+         {" Item"},
+         nullptr,
+         30,
+         "*** popup function: invalid row or col argument ***"},
+        {"negative column",
+         5,
+         -4,
+         {" Item"},
+         nullptr,
+         23,
+         "*** popup function: invalid row or col argument ***"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        start(corner_title_profile());
+        fill_pattern();
+        screen::set_cursor_shape(6, 7);
+        auto before = snapshot();
         MenuCall m;
         m.row = c.row;
         m.col = c.col;
         m.items = c.items;
         m.descriptions.assign(c.items.size(), "d");
         m.title = c.title;
-        EXPECT_EXIT(
-            {
-                stdout_to_stderr();
-                m.run();
-            },
-            testing::ExitedWithCode(0), c.message);
-    }
-}
+        m.description_row = c.description_row;
+        // The message stays until a key; off the screen it takes the bottom row.
+        m.run_until_keys_run_out();
+        int shown_row = c.description_row < 25 ? c.description_row : 24;
+        std::string message = c.message;
+        int pad = (80 - static_cast<int>(message.size())) / 2;
+        EXPECT_EQ(headless_text(shown_row),
+                  std::string(pad, ' ') + message + std::string(80 - pad - message.size(), ' '));
+        EXPECT_EQ(headless_attr(shown_row, 0), unsigned{bar_attr});
 
-TEST_F(PopupMenuFatal, OutOfMemoryEndsTheProgramWithStatusZero) {
-    EXPECT_EXIT(
-        {
-            stdout_to_stderr();
-            fail_nothrow_arrays = true;
-            MenuCall{}.run();
-        },
-        testing::ExitedWithCode(0), "\n\\*\\*\\* popup function: out of memory \\*\\*\\*\n");
+        start(corner_title_profile());
+        fill_pattern();
+        screen::set_cursor_shape(6, 7);
+        host::headless_push(keys::ch('x'));
+        EXPECT_EQ(m.run(), screen::menu_esc);
+        EXPECT_EQ(host::headless_pending(), 0);
+        EXPECT_EQ(snapshot(), before) << "the screen is as it was";
+        EXPECT_EQ(screen::get_cursor_shape(), 0x0607u) << "the cursor shows again";
+    }
 }
 
 } // namespace
