@@ -1,22 +1,17 @@
 // The command line: options -A -B -C -H -I -L -M -O -P -S -V -W -X -Z, in
 // their order, each letter followed directly by its value.
 #include "dialer/dialer.hpp"
+#include "dialer/settings_table.hpp"
 
 #include "host/plain_console.hpp"
-#include "serial/serial_port.hpp"
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace dialer {
 
 namespace {
-
-std::int16_t number_of(const char* value) {
-    return static_cast<std::int16_t>(std::strtol(value, nullptr, 10));
-}
 
 void per_user_files(const char* value) {
     DialerSettings& s = settings();
@@ -37,53 +32,18 @@ void report(const char* argument, const char* fault) {
 
 // Applies one option; false for an unknown letter.
 bool apply_option(char letter, const char* value) {
-    DialerSettings& s = settings();
-    switch (letter) {
-    case 'A':
-        copy_setting(s.access_number, text_capacity, value);
-        break;
-    case 'B':
-        copy_setting(s.business_phone, text_capacity, value);
-        break;
-    case 'C':
-        copy_setting(s.charge_number, text_capacity, value);
-        break;
-    case 'H':
-        copy_setting(s.home_phone, text_capacity, value);
-        break;
-    case 'I':
+    if (letter == 'I') {
         per_user_files(value);
-        break;
-    case 'L':
-        copy_setting(s.local_area_code, area_code_capacity, value);
-        break;
-    case 'M':
-        s.format_choice = number_of(value);
-        break;
-    case 'O':
-        copy_setting(s.dial_command, text_capacity, value);
-        break;
-    case 'P':
-        s.port = number_of(value);
-        break;
-    case 'S':
-        serial::current_line().speed = static_cast<std::uint16_t>(std::strtol(value, nullptr, 10));
-        break;
-    case 'V':
-        parse_color_letters(value);
-        break;
-    case 'W':
-        copy_setting(s.answer_command, text_capacity, value);
-        break;
-    case 'X':
-        copy_setting(s.other_phone, text_capacity, value);
-        break;
-    case 'Z':
-        copy_setting(s.reset_command, text_capacity, value);
-        break;
-    default:
-        return false;
+        return true;
     }
+    if (letter == 'V') {
+        parse_color_letters(value);
+        return true;
+    }
+    const DialerSetting* setting = setting_for_option(letter);
+    if (setting == nullptr)
+        return false;
+    store_setting(*setting, value);
     return true;
 }
 

@@ -2,39 +2,14 @@
 // checks, written back whole in CR LF lines.
 #include "dialer/dialer.hpp"
 
+#include "dialer/settings_table.hpp"
 #include "serial/serial_port.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace dialer {
 
 namespace {
-
-// The standard text-to-integer conversion: leading blanks, a sign, digits.
-long number_of(const char* text) {
-    return std::strtol(text, nullptr, 10);
-}
-
-// A line whose value is text of the given capacity, taken when it kept at
-// least one character.
-bool read_text_line(host::DosFile& file, char* setting, int capacity) {
-    char buffer[text_capacity + 1];
-    if (read_config_line(file, buffer, capacity) == 0)
-        return false;
-    copy_setting(setting, capacity, buffer);
-    return true;
-}
-
-bool read_number_line(host::DosFile& file, int maximum, long* value) {
-    char buffer[text_capacity + 1];
-    if (read_config_line(file, buffer, maximum) == 0)
-        return false;
-    *value = number_of(buffer);
-    return true;
-}
 
 // A text value as one line. Line breaks, Ctrl-Z and 0xFF would end the line
 // or the file when it is read back and shift every later line; reading drops
@@ -83,58 +58,32 @@ int read_config_line(host::DosFile& file, char* buffer, int maximum) {
 
 void read_config() {
     DialerSettings& s = settings();
-    serial::LineSetting line = serial::serial_get_line(s.port);
+    // The line setting of the port selected before the file is read; the
+    // file's speed line replaces its speed.
+    serial::current_line() = serial::serial_get_line(s.port);
     host::DosFile file =
         host::dos_open(s.config_name, host::OpenMode::read, host::Translation::text);
     if (file.is_open()) {
-        long value;
-        if (read_number_line(file, 1, &value) && (value == 1 || value == 2))
-            s.port = static_cast<std::int16_t>(value);
-        if (read_number_line(file, 5, &value) &&
-            serial::speed_in_table(static_cast<std::uint16_t>(value)))
-            line.speed = static_cast<std::uint16_t>(value);
-        if (read_number_line(file, 1, &value) && value >= 0 && value <= 2)
-            s.format_choice = static_cast<std::int16_t>(value);
-        char area[area_code_capacity + 1];
-        if (read_config_line(file, area, area_code_capacity) == area_code_capacity &&
-            number_of(area) > 100)
-            copy_setting(s.local_area_code, area_code_capacity, area);
-        read_text_line(file, s.access_number, text_capacity);
-        read_text_line(file, s.charge_number, text_capacity);
-        read_text_line(file, s.business_phone, text_capacity);
-        read_text_line(file, s.home_phone, text_capacity);
-        read_text_line(file, s.other_phone, text_capacity);
-        int colors[3] = {normal_color(), reverse_color(), intense_color()};
-        for (int& color : colors)
-            if (read_number_line(file, text_capacity, &value))
-                color = static_cast<std::int16_t>(value);
-        set_colors(colors[0], colors[1], colors[2]);
-        if (read_number_line(file, text_capacity, &value))
-            s.echo_on = static_cast<std::int16_t>(value);
-        read_text_line(file, s.reset_command, text_capacity);
-        read_text_line(file, s.dial_command, text_capacity);
-        read_text_line(file, s.answer_command, text_capacity);
+        char kept[text_capacity + 1];
+        for_each_setting([&](const DialerSetting& setting) {
+            int count = read_config_line(file, kept, setting.capacity);
+            if (config_value_passes(setting, kept, count))
+                store_setting(setting, kept);
+        });
         file.close();
     }
-    serial::serial_set_line(s.port, line);
+    serial::serial_set_line(s.port, serial::current_line());
 }
 
 void write_config() {
-    const DialerSettings& s = settings();
-    unsigned speed = serial::serial_get_line(s.port).speed;
-    char numbers[64];
     std::string text;
-    std::snprintf(numbers, sizeof numbers, "%d\r\n%u\r\n%d\r\n", s.port, speed, s.format_choice);
-    text += numbers;
-    for (const char* value : {s.local_area_code, s.access_number, s.charge_number, s.business_phone,
-                              s.home_phone, s.other_phone})
-        append_line(text, value);
-    std::snprintf(numbers, sizeof numbers, "%d\r\n%d\r\n%d\r\n%d\r\n", normal_color(),
-                  reverse_color(), intense_color(), s.echo_on);
-    text += numbers;
-    for (const char* value : {s.reset_command, s.dial_command, s.answer_command})
-        append_line(text, value);
-    host::dos_replace_file(s.config_name, text);
+    for_each_setting([&](const DialerSetting& setting) {
+        if (setting.text)
+            append_line(text, setting.text());
+        else
+            text += std::to_string(setting.number()) + "\r\n";
+    });
+    host::dos_replace_file(settings().config_name, text);
 }
 
 } // namespace dialer

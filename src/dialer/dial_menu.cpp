@@ -1,6 +1,7 @@
 // The dial menu: the long-distance settings and the three numbers, their
 // editing, and dialing by the long-distance rules.
 #include "dialer/dialer.hpp"
+#include "dialer/settings_table.hpp"
 
 #include "screen/line_editor.hpp"
 #include "screen/popup_menu.hpp"
@@ -17,26 +18,20 @@ namespace {
 constexpr int value_items = 6;
 constexpr int value_column = 37;
 
+// The edit field of each value is as wide as its setting's capacity.
 struct ValueItem {
     const char* label; // 34 characters
     const char* help_topic;
-    int width;
-    char* (*setting)();
+    SettingId setting;
 };
 
 const ValueItem value_item[value_items] = {
-    {" Local Long Distance Area Code   :", "localac", area_code_capacity,
-     [] { return settings().local_area_code; }},
-    {" Access Number To Long Distance  :", "access", text_capacity,
-     [] { return settings().access_number; }},
-    {" Charge Number Of Long Distance  :", "billnum", text_capacity,
-     [] { return settings().charge_number; }},
-    {" Enter Business Phone Number     :", "busphone", text_capacity,
-     [] { return settings().business_phone; }},
-    {" Enter Home Phone Number         :", "homphone", text_capacity,
-     [] { return settings().home_phone; }},
-    {" Enter Other Phone Number        :", "lstphone", text_capacity,
-     [] { return settings().other_phone; }},
+    {" Local Long Distance Area Code   :", "localac", SettingId::local_area_code},
+    {" Access Number To Long Distance  :", "access", SettingId::access_number},
+    {" Charge Number Of Long Distance  :", "billnum", SettingId::charge_number},
+    {" Enter Business Phone Number     :", "busphone", SettingId::business_phone},
+    {" Enter Home Phone Number         :", "homphone", SettingId::home_phone},
+    {" Enter Other Phone Number        :", "lstphone", SettingId::other_phone},
 };
 
 const char* const dial_descriptions[] = {
@@ -63,7 +58,7 @@ struct DialItems {
 void build_items(DialItems* d) {
     for (int i = 0; i < value_items; ++i) {
         std::snprintf(d->value_text[i], sizeof d->value_text[i], "%s  %s", value_item[i].label,
-                      value_item[i].setting());
+                      dialer_setting(value_item[i].setting).text());
         d->items[i] = d->value_text[i];
     }
     d->items[6] = " Business Phone Number (Dial)";
@@ -74,10 +69,11 @@ void build_items(DialItems* d) {
 
 void edit_value(int item) {
     const ValueItem& v = value_item[item];
+    const DialerSetting& setting = dialer_setting(v.setting);
     char work[text_capacity + 1];
-    copy_setting(work, text_capacity, v.setting());
-    if (screen::edit_field(14 + item, value_column, v.width, work, v.help_topic) != 27)
-        copy_setting(v.setting(), v.width, work);
+    copy_setting(work, text_capacity, setting.text());
+    if (screen::edit_field(14 + item, value_column, setting.capacity, work, v.help_topic) != 27)
+        copy_setting(setting.text(), setting.capacity, work);
 }
 
 void append(char* buffer, const char* text) {

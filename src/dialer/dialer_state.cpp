@@ -38,21 +38,19 @@ void set_colors(int normal, int reverse, int intense) {
 }
 
 screen::Profile toolkit_profile() {
-    screen::Profile p;
-    p.status_row = 24;
-    p.status_col = 64;
-    p.status_reverse = true;
-    p.centered_popup_title = true;
-    p.chart_top = 2;
-    p.chart_bottom = 11;
-    p.chart_first_row = 3;
-    p.chart_upper_digits = true;
-    p.chart_title = "Colors";
-    p.colors = [] {
-        const ColorSet& c = settings().colors;
-        return screen::Colors{c.normal, c.reverse, c.intense};
-    };
-    return p;
+    return screen::Profile{.status_row = 24,
+                           .status_col = 64,
+                           .status_reverse = true,
+                           .centered_popup_title = true,
+                           .chart_top = 2,
+                           .chart_bottom = 11,
+                           .chart_first_row = 3,
+                           .chart_upper_digits = true,
+                           .chart_title = "Colors",
+                           .colors = [] {
+                               const ColorSet& c = settings().colors;
+                               return screen::Colors{c.normal, c.reverse, c.intense};
+                           }};
 }
 
 } // namespace dialer

@@ -3,6 +3,7 @@
 // into the bytes they stand for.
 #include "label/address_block.hpp"
 #include "label/merge_file.hpp"
+#include "label/private/merge_state.hpp"
 #include "screen/primitives.hpp"
 
 #include <cstring>
@@ -12,22 +13,14 @@ namespace label {
 namespace {
 // Reads the number of a field reference and skips past its closing '>'.
 long field_number(const unsigned char*& s) {
-    while (*s == ' ')
-        ++s;
-    bool negative = *s == '-';
-    if (*s == '-' || *s == '+')
-        ++s;
-    long value = 0;
-    while (*s >= '0' && *s <= '9') {
-        if (value < 100000)
-            value = value * 10 + (*s - '0');
-        ++s;
-    }
+    const char* after = nullptr;
+    long value = parse_long(reinterpret_cast<const char*>(s), &after);
+    s = reinterpret_cast<const unsigned char*>(after);
     while (*s && *s != '>')
         ++s;
     if (*s == '>')
         ++s;
-    return negative ? -value : value;
+    return value;
 }
 } // namespace
 

@@ -113,9 +113,9 @@ long current_record() {
     return the_file.current;
 }
 
-long parse_long(const char* text) {
+long parse_long(const char* text, const char** end) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t')
+    while (*p == ' ')
         ++p;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
@@ -126,6 +126,8 @@ long parse_long(const char* text) {
             value = value * 10 + (*p - '0');
         ++p;
     }
+    if (end)
+        *end = p;
     return negative ? -value : value;
 }
 

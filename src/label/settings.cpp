@@ -59,23 +59,4 @@ void reset_settings(Mode mode) {
     }
 }
 
-int decimal_value(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    std::uint32_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + static_cast<std::uint32_t>(*p - '0');
-        ++p;
-    }
-    if (negative)
-        value = 0u - value;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
 } // namespace label

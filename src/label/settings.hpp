@@ -3,6 +3,8 @@
 // print runs. The colours and display kind are in label/display.hpp.
 #pragma once
 
+#include "screen/primitives.hpp"
+
 namespace label {
 
 enum class Mode { label, envelope };
@@ -74,8 +76,8 @@ template <int N> void set_text(char (&field)[N], const char* text) {
     set_text(field, N, text);
 }
 
-// Decimal value as the forms and the options file read it: leading blanks
-// skipped, optional sign, digits; no digits give 0; taken as 16 bits.
-int decimal_value(const char* text);
+// The forms, the options file and the print runs read their numbers as the
+// toolkit's decimal_value does.
+using screen::decimal_value;
 
 } // namespace label

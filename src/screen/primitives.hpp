@@ -28,6 +28,10 @@ void put_centered_line(int row, const char* text, int attr);
 int trim_right(char* text);
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int hex_digit(int c);
+// A decimal number as both programs read their settings: leading blanks and
+// tabs skipped, an optional sign, digits; no digits give 0; taken as a signed
+// 16-bit number (longer numbers wrap).
+int decimal_value(const char* text);
 void set_cursor(int row, int col);
 void clear_screen(int attr);
 void put_char_attr(int ch, int attr, int count);

@@ -1,10 +1,12 @@
-// Strings written straight into video memory, trimming and hexadecimal digits.
+// Strings written straight into video memory, trimming, hexadecimal digits
+// and decimal numbers.
 #include "screen/primitives.hpp"
 
 #include "host/video_memory.hpp"
 #include "screen/private/cells.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +69,25 @@ int hex_digit(int c) {
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+int decimal_value(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+        ++p;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
 int trim_right(char* text) {

@@ -117,6 +117,29 @@ TEST(TrimRight, CutsTrailingBlanksControlAndHighBytes) {
     }
 }
 
+TEST(DecimalValue, ReadsASignedSixteenBitNumberAfterBlanks) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"60", 60},
+        {"  \t-12x", -12},
+        {"+7", 7},
+        {"", 0},
+        {"abc", 0},
+        {"- 5", 0},
+        {"32767", 32767},
+        {"32768", -32768},
+        {"65586", 50},
+        {"-65535", 1},
+        {"\n5", 0},
+        {"12 34", 12},
+        {"1000000000000000000000000000007", 7}, // wraps, never saturates
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screen::decimal_value(c.text), c.value) << c.text;
+}
+
 TEST_F(Primitives, ClearScreenBlanksEveryCellAndKeepsTheCursor) {
     fill_pattern();
     screen::set_cursor(12, 40);

@@ -42,8 +42,10 @@ void seek_last_line();
 // Splits the record buffer into the field table, showing each field.
 void split_record();
 
-// Decimal number as typed: leading blanks, optional sign, digits; no digits
-// give 0.
-long parse_long(const char* text);
+// A record number or a field reference: leading blanks, optional sign,
+// digits; no digits give 0. Unlike decimal_value it skips no tabs and keeps
+// a long (record numbers pass 32767) that stops growing instead of wrapping.
+// end, when given, receives the first character after the digits.
+long parse_long(const char* text, const char** end = nullptr);
 
 } // namespace label
