@@ -1,5 +1,6 @@
 #include "dialer/windowed_console.hpp"
 
+#include "host/console.hpp"
 #include "host/video_memory.hpp"
 
 #include <algorithm>
@@ -29,47 +30,6 @@ int height() {
 void place_hardware_cursor() {
     host::bios_set_cursor(console.state.top + console.state.row - 1,
                           console.state.left + console.state.col - 1);
-}
-
-void line_feed() {
-    TextState& s = console.state;
-    if (s.row < height()) {
-        ++s.row;
-        return;
-    }
-    host::bios_scroll_up(1, s.top, s.left, s.bottom, s.right,
-                         static_cast<std::uint8_t>(s.attribute));
-}
-
-void put_glyph(unsigned char ch) {
-    TextState& s = console.state;
-    host::video().cells[(s.top + s.row - 1) * host::screen_cols + s.left + s.col - 1] =
-        host::make_cell(ch, static_cast<std::uint8_t>(s.attribute));
-    if (++s.col > width()) {
-        s.col = 1;
-        line_feed();
-    }
-}
-
-void write_byte(unsigned char ch) {
-    TextState& s = console.state;
-    switch (ch) {
-    case '\n':
-        line_feed();
-        break;
-    case '\r':
-        s.col = 1;
-        break;
-    case '\b':
-        if (s.col > 1)
-            --s.col;
-        break;
-    case '\a':
-        break; // the terminal's bell is not ours to ring
-    default:
-        put_glyph(ch);
-        break;
-    }
 }
 
 bool valid_rectangle(int top, int left, int bottom, int right) {
@@ -111,8 +71,12 @@ void clear_text_window() {
 }
 
 void text_write(const char* text) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        write_byte(*p);
+    TextState& s = console.state;
+    host::Teletype t{s.top,      s.left, s.bottom, s.right, s.top + s.row - 1, s.left + s.col - 1,
+                     s.attribute};
+    host::teletype_write(t, text);
+    s.row = t.row - s.top + 1;
+    s.col = t.col - s.left + 1;
     place_hardware_cursor();
 }
 

@@ -2,54 +2,76 @@
 
 #include "host/video_memory.hpp"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
-void line_feed(VideoMemory& v) {
-    if (v.cursor_row < screen_rows - 1) {
-        ++v.cursor_row;
+
+std::uint16_t& cell_at(int row, int col) {
+    return video().cells[row * screen_cols + col];
+}
+
+void line_feed(Teletype& t) {
+    if (t.row < t.bottom) {
+        ++t.row;
         return;
     }
-    // Teletype scrolls the whole screen; the new line takes the attribute
-    // of the cell under the cursor.
-    bios_scroll_up(1, 0, 0, screen_rows - 1, screen_cols - 1, bios_read_attr());
+    int attr = t.attribute >= 0 ? t.attribute : cell_attr(cell_at(t.row, t.col));
+    bios_scroll_up(1, t.top, t.left, t.bottom, t.right, static_cast<std::uint8_t>(attr));
 }
-} // namespace
 
-void console_write_char(char c) {
-    VideoMemory& v = video();
-    if (v.cursor_row >= screen_rows)
-        v.cursor_row = screen_rows - 1;
-    if (v.cursor_col >= screen_cols)
-        v.cursor_col = screen_cols - 1;
+void write_byte(Teletype& t, unsigned char c) {
     switch (c) {
     case '\r':
-        v.cursor_col = 0;
+        t.col = t.left;
         break;
     case '\n':
-        line_feed(v);
+        line_feed(t);
         break;
     case '\b':
-        if (v.cursor_col > 0)
-            --v.cursor_col;
+        if (t.col > t.left)
+            --t.col;
         break;
     case '\a':
-        break;
+        break; // the terminal's bell is not ours to ring
     default: {
-        std::uint16_t& cell = v.cells[v.cursor_row * screen_cols + v.cursor_col];
-        cell = make_cell(static_cast<std::uint8_t>(c), cell_attr(cell));
-        if (++v.cursor_col == screen_cols) {
-            v.cursor_col = 0;
-            line_feed(v);
+        std::uint16_t& cell = cell_at(t.row, t.col);
+        int attr = t.attribute >= 0 ? t.attribute : cell_attr(cell);
+        cell = make_cell(c, static_cast<std::uint8_t>(attr));
+        if (++t.col > t.right) {
+            t.col = t.left;
+            line_feed(t);
         }
     }
     }
-    ++v.cursor_serial;
+}
+
+} // namespace
+
+void teletype_write(Teletype& t, const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        write_byte(t, *p);
 }
 
 void console_write(const char* text) {
-    while (*text)
-        console_write_char(*text++);
+    VideoMemory& v = video();
+    Teletype t{0,
+               0,
+               screen_rows - 1,
+               screen_cols - 1,
+               std::min(v.cursor_row, screen_rows - 1),
+               std::min(v.cursor_col, screen_cols - 1),
+               -1};
+    teletype_write(t, text);
+    v.cursor_row = t.row;
+    v.cursor_col = t.col;
+    ++v.cursor_serial;
+}
+
+void console_write_char(char c) {
+    const char text[2] = {c, '\0'};
+    console_write(text);
 }
 
 } // namespace host
