@@ -28,8 +28,9 @@ enum class SettingId {
 };
 inline constexpr int setting_count = 16;
 
-// What a configuration value must be to be taken. Every line must keep at
-// least one character first; exact_length lines must keep their capacity.
+// What a configuration value must be to be taken, besides keeping at least
+// one character: port 1 or 2, a speed of the speed table, format choice 0-2,
+// an area code of exactly its capacity whose number is above 100.
 enum class ConfigCheck { any, port, speed, format_choice, area_code };
 
 struct DialerSetting {
