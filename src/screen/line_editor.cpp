@@ -99,7 +99,8 @@ int edit_field(int row, int col, int width, char* text, const char* help_topic) 
         draw_field(f);
         set_cursor(row, col + f.pos);
         int k = read_key();
-        if (k >= 32 && k <= 126) {
+        // Letters 128-254 (accented, Greek, lines) are typed like the rest.
+        if ((k >= 32 && k <= 126) || (k >= 128 && k <= 254)) {
             type_char(f, static_cast<char>(k));
         } else {
             switch (k) {
