@@ -72,7 +72,8 @@ void edit_value(int item) {
     const DialerSetting& setting = dialer_setting(v.setting);
     char work[text_capacity + 1];
     copy_setting(work, text_capacity, setting.text());
-    if (screen::edit_field(14 + item, value_column, setting.capacity, work, v.help_topic) != 27)
+    if (screen::edit_field(14 + item, value_column, setting.capacity, work, v.help_topic) !=
+        screen::key::esc)
         copy_setting(setting.text(), setting.capacity, work);
 }
 

@@ -72,21 +72,17 @@ void show_status(const char* title) {
 }
 
 int keyboard_service(int service) {
-    host::KeyEvent key{};
+    host::Key key{};
     if (service == 1)
         return host::bios_key_waiting(&key) ? 1 : 0;
     key = host::bios_read_key();
-    // Shift-F1 stands for Ctrl-Break, for which the BIOS queues a 0 word.
-    if (key.character == 0 && key.scan == host::keys::ShiftF1.scan)
+    // Ctrl-Break's stand-ins: the BIOS queues a 0 word for it.
+    if (host::is_ctrl_break(key))
         return 0;
-    return key.word();
+    return key;
 }
 
 std::uint16_t wait_key() {
-    // Before the dialer takes the terminal, the key comes from the plain
-    // terminal (argument errors are shown there).
-    if (host::backend() == host::Backend::none)
-        return static_cast<std::uint16_t>(host::plain_wait_key());
     // The BIOS read waits without spinning, so service 1 needs no loop.
     return static_cast<std::uint16_t>(keyboard_service(0));
 }

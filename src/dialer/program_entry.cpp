@@ -33,9 +33,7 @@ int program_entry(int argc, char** argv) {
     if (parse_arguments(argc, argv) != 0)
         return exit_argument_errors;
 
-    // Tests run the dialer on the headless screen, which is already up.
-    bool own_terminal = host::backend() == host::Backend::none;
-    if (own_terminal && host::terminal_start() != 0) {
+    if (host::terminal_start() != 0) {
         host::plain_write("norvdial: ");
         host::plain_write(host::terminal_start_error());
         host::plain_write("\n");
@@ -51,8 +49,7 @@ int program_entry(int argc, char** argv) {
 
     copy_cells_in(0, 0, 24, 79, saved_screen.data());
     restore_text_state(saved);
-    if (own_terminal)
-        host::terminal_stop();
+    host::terminal_stop();
 
     if (dialer_state().port_failed) {
         // The dialer's screen is gone: say it again where it stays.

@@ -1,5 +1,7 @@
 #include "host/clock.hpp"
 
+#include "host/private/display_buffer.hpp"
+
 #include <cerrno>
 #include <ctime>
 
@@ -28,9 +30,10 @@ std::int64_t monotonic_ms() {
 void sleep_ms(int ms) {
     if (ms <= 0)
         return;
-    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    // A frame the frame limit held back is shown while we sleep.
+    std::int64_t end = monotonic_ms() + ms;
+    for (std::int64_t left = ms; left > 0; left = end - monotonic_ms())
+        poll_showing_frames(nullptr, 0, static_cast<int>(left));
 }
 
 } // namespace host

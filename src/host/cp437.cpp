@@ -39,3 +39,20 @@ const char32_t cp437_glyph[256] = {
 };
 
 } // namespace host
+
+namespace host {
+
+int cp437_code(char32_t glyph) {
+    if (glyph < 0x80)
+        return static_cast<int>(glyph);
+    // The letters and lines of 128-255 before the control-code glyphs.
+    for (int code = 0x80; code < 0x100; ++code)
+        if (cp437_glyph[code] == glyph)
+            return code;
+    for (int code = 1; code < 0x20; ++code)
+        if (cp437_glyph[code] == glyph)
+            return code;
+    return cp437_glyph[0x7F] == glyph ? 0x7F : -1;
+}
+
+} // namespace host

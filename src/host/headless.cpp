@@ -1,37 +1,87 @@
 #include "host/headless.hpp"
 
 #include "host/private/backend_state.hpp"
+#include "host/private/display_buffer.hpp"
 #include "host/video_memory.hpp"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <deque>
 
 namespace host {
 
 namespace {
 struct HeadlessState {
-    std::deque<KeyEvent> keys;
+    std::deque<Key> keys;
 };
 HeadlessState headless;
 
 bool on_screen(int row, int col) {
     return row >= 0 && row < screen_rows && col >= 0 && col < screen_cols;
 }
+
+bool fd_ready(int fd, int timeout_ms) {
+    if (fd < 0) {
+        ::poll(nullptr, 0, timeout_ms);
+        return false;
+    }
+    pollfd p{fd, POLLIN, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, timeout_ms);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+// The script: a program that waits for a key it does not have fails the
+// test instead of hanging.
+struct HeadlessKeys final : KeySource {
+    bool next_key(Key* key, int) override {
+        if (headless.keys.empty())
+            throw HeadlessKeysExhausted();
+        *key = headless.keys.front();
+        headless.keys.pop_front();
+        return true;
+    }
+    bool key_waiting(Key* key, bool) override {
+        if (headless.keys.empty())
+            return false;
+        *key = headless.keys.front();
+        return true;
+    }
+    int input_fd() override { return -1; }
+    int wait_key_or_fd(int fd, int timeout_ms) override {
+        if (!headless.keys.empty())
+            return 1 | (fd_ready(fd, 0) ? 2 : 0);
+        if (fd < 0 && timeout_ms < 0)
+            throw HeadlessKeysExhausted();
+        return fd_ready(fd, timeout_ms) ? 2 : 0;
+    }
+};
 } // namespace
 
+KeySource& headless_keys() {
+    static HeadlessKeys source;
+    return source;
+}
+
 void headless_start() {
-    terminal_stop();
+    screen_shutdown();
     backend_state().backend = Backend::headless;
     backend_state().colours = true;
     headless.keys.clear();
     reset_video();
+    display_attach(null_display());
+    use_key_source(headless_keys());
 }
 
-void headless_push(KeyEvent key) {
+void headless_push(Key key) {
     headless.keys.push_back(key);
 }
 
-void headless_push(std::initializer_list<KeyEvent> keys) {
-    for (KeyEvent key : keys)
+void headless_push(std::initializer_list<Key> keys) {
+    for (Key key : keys)
         headless.keys.push_back(key);
 }
 
@@ -42,15 +92,6 @@ void headless_type(const std::string& text) {
 
 int headless_pending() {
     return static_cast<int>(headless.keys.size());
-}
-
-bool headless_next_key(KeyEvent* key, bool remove) {
-    if (headless.keys.empty())
-        return false;
-    *key = headless.keys.front();
-    if (remove)
-        headless.keys.pop_front();
-    return true;
 }
 
 std::string headless_text(int row, int first, int last) {

@@ -18,8 +18,8 @@ struct HeadlessKeysExhausted : std::runtime_error {
 
 // Switches to the headless backend with a fresh screen and an empty script.
 void headless_start();
-void headless_push(KeyEvent key);
-void headless_push(std::initializer_list<KeyEvent> keys);
+void headless_push(Key key);
+void headless_push(std::initializer_list<Key> keys);
 // Each character of the text as an ordinary key.
 void headless_type(const std::string& text);
 // Keys still unread.

@@ -1,136 +1,78 @@
 #include "host/keyboard.hpp"
 
-#include "host/headless.hpp"
-#include "host/private/backend_state.hpp"
-
-#include <poll.h>
-#include <unistd.h>
+#include "host/private/display_buffer.hpp"
+#include "host/private/key_source.hpp"
+#include "host/terminal.hpp"
 
 #include <cerrno>
 
 namespace host {
 
 namespace {
-struct KeyboardState {
-    int pending_scan = -1; // second half of an extended key for dos_read_char
+struct Keyboard {
+    KeySource* source = nullptr;
 };
-KeyboardState keyboard;
+Keyboard keyboard;
 
-// 0 time-out, 1 ready (or hung up), -1 not watched.
-int poll_fd(int fd, int timeout_ms) {
-    if (fd < 0)
-        return -1;
-    pollfd p{fd, POLLIN, 0};
-    int n;
-    do {
-        n = ::poll(&p, 1, timeout_ms);
-    } while (n < 0 && errno == EINTR);
-    return n > 0 ? 1 : 0;
+KeySource& source() {
+    return keyboard.source ? *keyboard.source : plain_keys();
 }
 } // namespace
 
-KeyEvent bios_read_key() {
-    KeyEvent key{};
-    switch (backend_state().backend) {
-    case Backend::terminal:
-        terminal_present(false);
-        while (!terminal_next_key(&key, -1)) {
-        }
-        return key;
-    case Backend::headless:
-        if (!headless_next_key(&key, true))
-            throw HeadlessKeysExhausted();
-        return key;
-    case Backend::none:
-        break;
-    }
-    unsigned char c;
-    ssize_t n;
-    do {
-        n = ::read(0, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n != 1)
-        return keys::Esc;
-    return c == '\n' ? keys::Enter : keys::ch(c);
+void use_key_source(KeySource& s) {
+    keyboard.source = &s;
 }
 
-bool bios_key_waiting(KeyEvent* key) {
-    KeyEvent scratch;
-    if (!key)
-        key = &scratch;
-    switch (backend_state().backend) {
-    case Backend::terminal:
-        present_lazy();
-        return terminal_key_waiting(key);
-    case Backend::headless:
-        return headless_next_key(key, false);
-    case Backend::none:
-        return false;
+Key bios_read_key() {
+    present_now();
+    Key key = 0;
+    while (!source().next_key(&key, -1)) {
     }
-    return false;
+    return key;
 }
 
-int dos_read_char() {
-    if (keyboard.pending_scan >= 0) {
-        int scan = keyboard.pending_scan;
-        keyboard.pending_scan = -1;
-        return scan;
-    }
-    KeyEvent key = bios_read_key();
-    if (key.character == 0) {
-        keyboard.pending_scan = key.scan;
-        return 0;
-    }
-    return key.character;
+bool bios_key_waiting(Key* key) {
+    Key scratch;
+    present_lazy();
+    return source().key_waiting(key ? key : &scratch, true);
 }
 
 int wait_key_or_fd(int fd, int timeout_ms) {
-    KeyEvent key;
-    switch (backend_state().backend) {
-    case Backend::headless: {
-        if (headless_next_key(&key, false))
-            return 1 | (poll_fd(fd, 0) == 1 ? 2 : 0);
-        if (fd < 0 && timeout_ms < 0)
-            throw HeadlessKeysExhausted();
-        if (fd < 0) {
-            ::poll(nullptr, 0, timeout_ms);
+    present_now();
+    return source().wait_key_or_fd(fd, timeout_ms);
+}
+
+int KeySource::wait_key_or_fd(int fd, int timeout_ms) {
+    Key key;
+    pollfd p[2] = {{input_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+    if (key_waiting(&key, false))
+        return 1 | (fd >= 0 && poll_showing_frames(&p[1], 1, 0) > 0 ? 2 : 0);
+    if (p[0].fd < 0 && fd < 0 && timeout_ms < 0)
+        return 0; // nothing could ever end the wait
+    for (;;) {
+        int n = poll_showing_frames(p, 2, timeout_ms);
+        if (n < 0 && errno == EINTR) {
+            // A resize arrives as a signal: let the source see it.
+            if (key_waiting(&key, false))
+                return 1;
+            continue;
+        }
+        if (n <= 0)
             return 0;
-        }
-        return poll_fd(fd, timeout_ms) == 1 ? 2 : 0;
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            input_lost();
+        int result = 0;
+        if (p[1].revents)
+            result |= 2;
+        // Bytes that decode to no PC key (a mouse report, an unknown
+        // sequence) are swallowed; keep waiting for a real key.
+        if (p[0].revents && key_waiting(&key, false))
+            result |= 1;
+        if (result)
+            return result;
+        if (timeout_ms >= 0)
+            return 0;
     }
-    case Backend::terminal: {
-        present_now();
-        if (terminal_key_waiting(&key))
-            return 1 | (poll_fd(fd, 0) == 1 ? 2 : 0);
-        int tty = terminal_input_fd();
-        pollfd p[2] = {{tty, POLLIN, 0}, {fd, POLLIN, 0}};
-        int count = fd >= 0 ? 2 : 1;
-        for (;;) {
-            int n = ::poll(p, count, timeout_ms);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return 0;
-            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-                terminal_hang_up();
-            int result = 0;
-            if (count == 2 && p[1].revents)
-                result |= 2;
-            // Bytes that decode to no PC key (a mouse report, an unknown
-            // sequence) are swallowed; keep waiting for a real key.
-            if (p[0].revents && terminal_key_waiting(&key))
-                result |= 1;
-            if (result)
-                return result;
-            if (timeout_ms >= 0)
-                return 0;
-        }
-    }
-    case Backend::none:
-        break;
-    }
-    int r = poll_fd(fd, timeout_ms);
-    return r == 1 ? 2 : 0;
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 #include "host/plain_console.hpp"
 
 #include "host/private/fd_io.hpp"
+#include "host/private/key_source.hpp"
 
 #include <poll.h>
 #include <termios.h>
@@ -44,6 +45,32 @@ int plain_wait_key() {
         ::tcsetattr(0, TCSANOW, &saved);
     }
     return n == 1 ? c : 0;
+}
+
+namespace {
+// Before a program takes the terminal (or after it gave it back), a key is
+// one keystroke on standard input; the end of input reads as Esc.
+struct PlainKeys final : KeySource {
+    bool next_key(Key* key, int timeout_ms) override {
+        if (timeout_ms >= 0) {
+            pollfd p{0, POLLIN, 0};
+            if (::poll(&p, 1, timeout_ms) <= 0)
+                return false;
+        }
+        int c = plain_wait_key();
+        *key = c == 0      ? keys::Esc
+               : c == '\n' ? keys::Enter
+                           : keys::ch(static_cast<unsigned char>(c));
+        return true;
+    }
+    bool key_waiting(Key*, bool) override { return false; }
+    int input_fd() override { return -1; }
+};
+} // namespace
+
+KeySource& plain_keys() {
+    static PlainKeys source;
+    return source;
 }
 
 void ignore_interrupt_signal() {

@@ -1,6 +1,7 @@
 // Helper programs started with posix_spawn: no shell, a clean signal state,
 // output read through a pipe with a deadline, and the child always reaped.
 #include "host/spawn_command.hpp"
+#include "host/private/display_buffer.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -129,7 +130,7 @@ CommandResult run_command(const std::string& path, const std::vector<std::string
             break;
         }
         pollfd p{reader.fd, POLLIN, 0};
-        int n = ::poll(&p, 1, static_cast<int>(left));
+        int n = poll_showing_frames(&p, 1, static_cast<int>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -1,22 +1,20 @@
-// The user's terminal: which backend shows video memory and supplies keys,
-// and giving the terminal back on every way out.
+// The user's terminal: taking it for the full screen, showing video memory
+// on it, and giving it back on every way out.
 #pragma once
 
 #include <cstdio>
 
 namespace host {
 
-enum class Backend { none, terminal, headless };
-
 // Takes the terminal: ncursesw on the alternate screen, raw keys, signal
 // handlers that restore it. Returns 0, or 1 when it cannot (see
-// terminal_start_error).
+// terminal_start_error). When a screen is already up (the tests' headless
+// screen) it is used as it is, and the matching terminal_stop leaves it up.
 int terminal_start();
 // Why the last terminal_start failed, as one line for the user.
 const char* terminal_start_error();
 // Gives the terminal back exactly as found. Safe to call more than once.
 void terminal_stop();
-Backend backend();
 // The same on other streams (benchmarks, tests on a pseudo-terminal).
 int terminal_start_on(std::FILE* out, std::FILE* in);
 
@@ -27,9 +25,10 @@ void at_every_exit(void (*cleanup)());
 // Runs the registered cleanups once (normal exits call it themselves).
 void run_exit_cleanups();
 
-// Shows changed cells now (terminal backend; a no-op otherwise).
+// Shows changed cells now.
 void present_now();
-// Shows changed cells when the last frame is older than about 1/60 s.
+// Shows changed cells when the last frame is older than about 1/60 s;
+// otherwise within that time, during whatever the program waits for next.
 void present_lazy();
 
 } // namespace host

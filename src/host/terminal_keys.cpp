@@ -1,12 +1,18 @@
+#include "host/clock.hpp"
+#include "host/cp437.hpp"
 #include "host/private/backend_state.hpp"
 #include "host/private/curses.hpp"
+#include "host/private/display_buffer.hpp"
 #include "host/private/key_decode.hpp"
 
 #include <poll.h>
 
+#include <cerrno>
+#include <deque>
+
 namespace host {
 
-bool decode_curses_key(int status, unsigned value, KeyEvent* key) {
+bool decode_curses_key(int status, unsigned value, Key* key) {
     if (status == OK) {
         switch (value) {
         case '\n':
@@ -23,25 +29,25 @@ bool decode_curses_key(int status, unsigned value, KeyEvent* key) {
         case 27:
             *key = keys::Esc;
             return true;
-        default:
-            if (value > 255)
-                return false;
-            *key = keys::ch(static_cast<unsigned char>(value));
+        default: {
+            int code = cp437_code(static_cast<char32_t>(value));
+            *key = keys::ch(static_cast<unsigned char>(code < 0 ? '?' : code));
             return true;
+        }
         }
     }
     if (status != KEY_CODE_YES)
         return false;
     if (value >= static_cast<unsigned>(KEY_F(1)) && value <= static_cast<unsigned>(KEY_F(10))) {
-        *key = KeyEvent{0, static_cast<std::uint8_t>(0x3B + value - KEY_F(1))};
+        *key = keys::word(key_scan(keys::F1) + value - KEY_F(1), 0);
         return true;
     }
     switch (value) {
     case KEY_F(11):
-        *key = KeyEvent{0, 0x85};
+        *key = keys::F11;
         return true;
     case KEY_F(12):
-        *key = KeyEvent{0, 0x86};
+        *key = keys::F12;
         return true;
     case KEY_F(13): // Shift-F1 on xterm-like terminals
         *key = keys::ShiftF1;
@@ -89,7 +95,7 @@ bool decode_curses_key(int status, unsigned value, KeyEvent* key) {
         *key = keys::Enter;
         return true;
     case KEY_BTAB:
-        *key = KeyEvent{0, 0x0F};
+        *key = keys::word(key_scan(keys::Tab), 0); // Shift-Tab
         return true;
     default:
         return false;
@@ -97,9 +103,17 @@ bool decode_curses_key(int status, unsigned value, KeyEvent* key) {
 }
 
 namespace {
+
+// Keys decoded but not yet read. While the too-small notice covers the
+// screen they wait here, so nothing typed then acts on a screen the user
+// cannot see.
+constexpr std::size_t held_keys_max = 64;
+// How often a loop that asks for a waiting key really looks at the input.
+constexpr std::int64_t quick_look_interval_ms = 5;
+
 struct KeyReader {
-    bool has_lookahead = false;
-    KeyEvent lookahead{};
+    std::deque<Key> held;
+    std::int64_t last_look_ms = 0;
 };
 KeyReader reader;
 
@@ -136,23 +150,76 @@ bool swallow_unknown_sequence() {
     return true;
 }
 
-// Decodes one input item; false when it is no PC key.
-bool decode_next(int timeout_ms, KeyEvent* key, bool* got_input) {
+// Decodes what curses has now into the held keys. False when it had nothing.
+bool decode_available() {
     int status;
     wint_t value;
-    *got_input = read_curses(timeout_ms, &status, &value);
-    if (!*got_input)
+    if (!read_curses(0, &status, &value))
         return false;
+    Key key;
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-        terminal_present(true);
-        return false;
+        display_flush(true);
+    } else if (decode_curses_key(status, value, &key) &&
+               !(key == keys::Esc && swallow_unknown_sequence())) {
+        if (reader.held.size() < held_keys_max)
+            reader.held.push_back(key);
     }
-    if (!decode_curses_key(status, value, key))
-        return false;
-    if (key->character == 27 && swallow_unknown_sequence())
-        return false;
     return true;
 }
+
+bool key_ready() {
+    return !reader.held.empty() && !display_blocked();
+}
+
+// Reads input until a key is ready or the time-out passes (-1 waits for
+// ever). Frames held back by the frame limit are shown while it waits.
+bool wait_for_key(int timeout_ms) {
+    std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+    for (;;) {
+        while (!key_ready() && decode_available()) {
+        }
+        if (key_ready())
+            return true;
+        // curses reports a closed terminal as nothing read, at once.
+        if (terminal_input_lost())
+            terminal_hang_up();
+        int left = -1;
+        if (deadline >= 0) {
+            left = static_cast<int>(deadline - monotonic_ms());
+            if (left <= 0)
+                return false;
+        }
+        pollfd p{terminal_input_fd(), POLLIN, 0};
+        // An interruption (a resize) goes round to read what it brought.
+        if (poll_showing_frames(&p, 1, left) == 0)
+            return false;
+    }
+}
+
+struct TerminalKeys final : KeySource {
+    bool next_key(Key* key, int timeout_ms) override {
+        if (!wait_for_key(timeout_ms))
+            return false;
+        *key = reader.held.front();
+        reader.held.pop_front();
+        return true;
+    }
+    bool key_waiting(Key* key, bool quick) override {
+        if (!key_ready()) {
+            std::int64_t now = monotonic_ms();
+            if (quick && now - reader.last_look_ms < quick_look_interval_ms)
+                return false;
+            reader.last_look_ms = now;
+            if (!wait_for_key(0))
+                return false;
+        }
+        *key = reader.held.front();
+        return true;
+    }
+    int input_fd() override { return terminal_input_fd(); }
+    void input_lost() override { terminal_hang_up(); }
+};
+
 } // namespace
 
 bool terminal_input_lost() {
@@ -160,35 +227,13 @@ bool terminal_input_lost() {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-bool terminal_next_key(KeyEvent* key, int timeout_ms) {
-    if (reader.has_lookahead) {
-        reader.has_lookahead = false;
-        *key = reader.lookahead;
-        return true;
-    }
-    for (;;) {
-        bool got_input;
-        if (decode_next(timeout_ms, key, &got_input))
-            return true;
-        if (!got_input) {
-            // curses reports a closed terminal as nothing read, at once.
-            if (terminal_input_lost())
-                terminal_hang_up();
-            return false;
-        }
-        terminal_present(false);
-    }
+KeySource& terminal_keys() {
+    static TerminalKeys source;
+    return source;
 }
 
-bool terminal_key_waiting(KeyEvent* key) {
-    if (!reader.has_lookahead) {
-        bool got_input = true;
-        while (got_input && !reader.has_lookahead)
-            reader.has_lookahead = decode_next(0, &reader.lookahead, &got_input);
-    }
-    if (reader.has_lookahead)
-        *key = reader.lookahead;
-    return reader.has_lookahead;
+void reset_terminal_keys() {
+    reader = KeyReader{};
 }
 
 } // namespace host

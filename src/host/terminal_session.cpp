@@ -1,4 +1,5 @@
 #include "host/private/backend_state.hpp"
+#include "host/private/display_buffer.hpp"
 #include "host/private/fd_io.hpp"
 #include "host/private/presenter.hpp"
 #include "host/video_memory.hpp"
@@ -25,6 +26,7 @@ struct Session {
     std::atomic<int> cleanup_count{0};
     std::atomic<bool> cleanups_done{false};
     bool handlers_installed = false;
+    bool borrowed = false; // terminal_start found a screen up and used it
     const char* start_error = "";
 };
 Session session;
@@ -69,13 +71,12 @@ BackendState& backend_state() {
 bool terminal_has_colours() {
     return session.state.colours;
 }
-Backend backend() {
-    return session.state.backend;
-}
 
 int terminal_start_on(std::FILE* out, std::FILE* in) {
-    if (session.state.backend == Backend::terminal)
+    if (session.state.backend != Backend::none) {
+        session.borrowed = true;
         return 0;
+    }
     int in_fd = in ? fileno(in) : 0;
     int out_fd = out ? fileno(out) : 1;
     if (!::isatty(in_fd) || !::isatty(out_fd)) {
@@ -86,11 +87,16 @@ int terminal_start_on(std::FILE* out, std::FILE* in) {
     session.have_saved_termios = ::tcgetattr(in_fd, &session.saved_termios) == 0;
     install_handlers();
     if (presenter_open(out, in) != 0) {
+        if (session.have_saved_termios)
+            ::tcsetattr(in_fd, TCSANOW, &session.saved_termios);
         session.start_error = "this terminal's type is not known: set TERM to one it is";
         return 1;
     }
     session.state.backend = Backend::terminal;
     reset_video();
+    reset_terminal_keys();
+    display_attach(ncurses_display());
+    use_key_source(terminal_keys());
     return 0;
 }
 
@@ -103,17 +109,29 @@ const char* terminal_start_error() {
 }
 
 void terminal_stop() {
+    if (session.borrowed) {
+        session.borrowed = false;
+        return;
+    }
+    screen_shutdown();
+}
+
+void screen_shutdown() {
+    session.borrowed = false;
     if (session.state.backend == Backend::terminal) {
-        terminal_present(false);
+        display_flush(false);
+        display_detach();
         presenter_close();
         if (session.have_saved_termios)
             ::tcsetattr(session.saved_fd, TCSANOW, &session.saved_termios);
     }
+    display_detach();
+    use_key_source(plain_keys());
     session.state.backend = Backend::none;
 }
 
 void terminal_hang_up() {
-    terminal_stop();
+    screen_shutdown();
     run_exit_cleanups();
     std::signal(SIGHUP, SIG_DFL);
     sigset_t hup;

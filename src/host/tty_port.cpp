@@ -1,6 +1,7 @@
 #include "host/tty_port.hpp"
 
 #include "host/clock.hpp"
+#include "host/private/display_buffer.hpp"
 #include "host/private/tty_line.hpp"
 #include "host/private/uucp_lock.hpp"
 #include "host/terminal.hpp"
@@ -98,7 +99,7 @@ int wait_for(TtyPort& port, short events, int timeout_ms) {
         int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - monotonic_ms());
         if (timeout_ms >= 0 && left < 0)
             left = 0;
-        int n = ::poll(&p, 1, left);
+        int n = poll_showing_frames(&p, 1, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

@@ -1,6 +1,5 @@
 // The printer destination: opened as a text file (or a printer device) for a
 // print run, framed by the mode's set-up and reset strings.
-#include "host/clock.hpp"
 #include "host/dos_identity.hpp"
 #include "host/keyboard.hpp"
 #include "host/terminal.hpp"
@@ -19,7 +18,6 @@ namespace label {
 
 namespace {
 PrintState the_state;
-constexpr std::int64_t key_check_interval_ms = 5;
 
 // A set-up or reset string, expanded like an address line; an empty one
 // sends nothing.
@@ -71,7 +69,6 @@ void reset_print_state() {
     the_state.labels = {};
     the_state.envelopes = {};
     the_state.copies_placed = 0;
-    the_state.last_key_check_ms = 0;
 }
 
 int open_label_printer() {
@@ -137,14 +134,6 @@ bool printer_ok() {
 }
 
 bool escape_pressed() {
-    // Asking a real terminal costs a system call, far more than printing a
-    // line; a few milliseconds between looks still stops the run at once.
-    if (host::backend() == host::Backend::terminal) {
-        std::int64_t now = host::monotonic_ms();
-        if (now - the_state.last_key_check_ms < key_check_interval_ms)
-            return false;
-        the_state.last_key_check_ms = now;
-    }
     if (!host::bios_key_waiting(nullptr))
         return false;
     return screen::read_key() == screen::key::esc;

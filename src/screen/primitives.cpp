@@ -25,10 +25,7 @@ void detect_display() {
 }
 
 int read_key() {
-    int c = host::dos_read_char();
-    if (c != 0)
-        return c;
-    return -host::dos_read_char();
+    return key_code(host::bios_read_key());
 }
 
 void set_cursor(int row, int col) {

@@ -3,6 +3,8 @@
 // and restore, key codes and the press-Enter pause.
 #pragma once
 
+#include "host/keyboard.hpp"
+
 #include <cstdint>
 
 namespace screen {
@@ -18,6 +20,13 @@ inline constexpr int end = -79, down = -80, pgdn = -81, ins = -82, del = -83;
 } // namespace key
 
 inline constexpr int saved_screen_cells = 2000;
+
+// The key code of a BIOS key word, as DOS direct console input gives it:
+// the character, or for an extended key its scan code negated.
+constexpr int key_code(host::Key key) {
+    return host::key_char(key) != 0 ? static_cast<int>(host::key_char(key))
+                                    : -static_cast<int>(host::key_scan(key));
+}
 
 void detect_display();
 int read_key();

@@ -10,8 +10,8 @@ namespace {
 struct DialCase {
     const char* name;
     std::vector<std::string> options;
-    std::vector<host::KeyEvent> keys; // after the command menu's "d"
-    std::string dialed;               // what follows the dial menu's reset; "" for nothing
+    std::vector<host::Key> keys; // after the command menu's "d"
+    std::string dialed;          // what follows the dial menu's reset; "" for nothing
 };
 
 } // namespace
@@ -61,7 +61,7 @@ TEST_F(Dialer, DialsByTheLongDistanceRules) {
         serial::serial_reset();
         host::headless_start();
         host::headless_push(ch('d'));
-        for (host::KeyEvent key : c.keys)
+        for (host::Key key : c.keys)
             host::headless_push(key);
         host::headless_push(Esc);
         std::vector<std::string> options = c.options;

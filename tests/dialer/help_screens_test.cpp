@@ -124,7 +124,7 @@ TEST_F(Dialer, HelpFromMenusAndFields) {
 
 TEST_F(Dialer, EachDialMenuFieldAsksForItsOwnTopic) {
     struct Case {
-        std::vector<host::KeyEvent> reach; // from the dial menu into the field
+        std::vector<host::Key> reach; // from the dial menu into the field
         const char* topic;
     };
     const Case cases[] = {
@@ -140,7 +140,7 @@ TEST_F(Dialer, EachDialMenuFieldAsksForItsOwnTopic) {
         serial::serial_reset();
         host::headless_start();
         host::headless_push(ch('d'));
-        for (host::KeyEvent key : c.reach)
+        for (host::Key key : c.reach)
             host::headless_push(key);
         host::headless_push(host::keys::F1);
         run_until_keys_run_out({});

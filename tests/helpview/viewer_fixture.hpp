@@ -82,7 +82,7 @@ struct ViewerTest : TempDirTest {
     }
     // Runs the viewer as the help hook does, with the keys given; the last
     // screen it showed stays when the keys run out before Esc.
-    bool show(const char* topic, std::initializer_list<host::KeyEvent> key_script) {
+    bool show(const char* topic, std::initializer_list<host::Key> key_script) {
         host::headless_push(key_script);
         try {
             helpview::show_help(topic);

@@ -31,9 +31,9 @@ struct LongTopic : ViewerTest {
         install({{"LONG", long_text(), PackChoice::crunch}});
     }
     // Shows the topic with the keys and reports the first shown line.
-    void expect_window_from(std::vector<host::KeyEvent> script, int first) {
+    void expect_window_from(std::vector<host::Key> script, int first) {
         host::headless_start();
-        for (host::KeyEvent k : script)
+        for (host::Key k : script)
             host::headless_push(k);
         try {
             helpview::show_help("long");
@@ -45,12 +45,11 @@ struct LongTopic : ViewerTest {
     }
 };
 
-std::vector<host::KeyEvent> repeat(host::KeyEvent key, int n) {
-    return std::vector<host::KeyEvent>(static_cast<std::size_t>(n), key);
+std::vector<host::Key> repeat(host::Key key, int n) {
+    return std::vector<host::Key>(static_cast<std::size_t>(n), key);
 }
 
-std::vector<host::KeyEvent> operator+(std::vector<host::KeyEvent> a,
-                                      const std::vector<host::KeyEvent>& b) {
+std::vector<host::Key> operator+(std::vector<host::Key> a, const std::vector<host::Key>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -113,9 +112,9 @@ struct Shown {
 };
 
 struct LongLines : ViewerTest {
-    Shown shown_after(std::vector<host::KeyEvent> script) {
+    Shown shown_after(std::vector<host::Key> script) {
         host::headless_start();
-        for (host::KeyEvent k : script)
+        for (host::Key k : script)
             host::headless_push(k);
         EXPECT_THROW(helpview::show_help("paras"), host::HeadlessKeysExhausted);
         Shown s{0, 0};
@@ -143,7 +142,7 @@ TEST_F(LongLines, PagesAreWholeWhileAChunkHoldsTwoOfThem) {
 TEST_F(LongLines, PagingNeverSkipsALineWhateverTheirLength) {
     for (int length : {1000, 1400}) {
         install({{"PARAS", paragraphs(120, length), PackChoice::crunch}});
-        std::vector<host::KeyEvent> script;
+        std::vector<host::Key> script;
         Shown before = shown_after(script);
         for (int page = 1; page <= 6; ++page) {
             script.push_back(keys::PgDn);

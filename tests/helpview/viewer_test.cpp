@@ -48,7 +48,7 @@ TEST_F(ViewerTest, F1AtThePressEnterPauseShowsItsTopic) {
 TEST_F(ViewerTest, PagingKeysMoveThroughTheText) {
     struct Case {
         const char* what;
-        std::initializer_list<host::KeyEvent> keys;
+        std::initializer_list<host::Key> keys;
         const char* top;    // row 4
         const char* bottom; // row 19
     } cases[] = {

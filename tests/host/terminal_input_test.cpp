@@ -1,7 +1,9 @@
 // Keys as they arrive from a real (pseudo-)terminal, and a terminal that
 // goes away.
 #include "host/keyboard.hpp"
+#include "host/private/curses.hpp"
 #include "host/terminal.hpp"
+#include "program_terminal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,54 +18,101 @@
 
 namespace {
 
-// The program's terminal on a fresh pseudo-terminal; the test types into
-// its other end.
+// The key words of the keys read until (and without) the final Enter.
+std::vector<unsigned> keys_before_enter() {
+    std::vector<unsigned> words;
+    for (;;) {
+        host::Key k = host::bios_read_key();
+        if (k == host::keys::Enter)
+            return words;
+        words.push_back(k);
+    }
+}
+
 class TerminalInput : public ::testing::Test {
   protected:
-    int master = -1;
-    std::FILE* slave = nullptr;
-
-    void SetUp() override {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        slave = std::fopen(::ptsname(master), "r+");
-        ASSERT_NE(slave, nullptr);
-        ::setenv("TERM", "xterm", 1);
-        ASSERT_EQ(host::terminal_start_on(slave, slave), 0);
-    }
-    void TearDown() override {
-        host::terminal_stop();
-        if (slave)
-            std::fclose(slave);
-        if (master >= 0)
-            ::close(master);
-    }
-    void type(const std::string& bytes) {
-        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // The key words of the keys read until (and without) the final Enter.
-    std::vector<unsigned> keys_before_enter() {
-        std::vector<unsigned> words;
-        for (;;) {
-            host::KeyEvent k = host::bios_read_key();
-            if (k.word() == host::keys::Enter.word())
-                return words;
-            words.push_back(k.word());
-        }
-    }
+    testing_terminal::ProgramTerminal terminal;
+    void SetUp() override { ASSERT_EQ(terminal.start("xterm"), 0); }
 };
 
 TEST_F(TerminalInput, EscFollowedAtOnceByAKeyGivesBothKeys) {
     // tmux, and fast typists, send Esc and the next key in one write.
-    type("\x1bu\x1b\x1b\x1bOA\r");
+    terminal.type("\x1bu\x1b\x1b\x1bOA\r");
     EXPECT_EQ(keys_before_enter(), (std::vector<unsigned>{0x011B, 'u', 0x011B, 0x011B, 0x4800}));
 }
 
 TEST_F(TerminalInput, SequencesNoTerminalKnowsChangeNothing) {
-    type("\x1b[99~x\x1bOzy\r");
+    terminal.type("\x1b[99~x\x1bOzy\r");
     EXPECT_EQ(keys_before_enter(), (std::vector<unsigned>{'x', 'y'}));
+}
+
+TEST_F(TerminalInput, ControlKeysAndUtf8LettersGiveTheirPcCodes) {
+    // Enter as CR or LF, Backspace as DEL or ^H, Ctrl-C as a key; letters
+    // typed as UTF-8 arrive in code page 437, '?' where it has none.
+    terminal.type("\r\x7f\x08\t\x03"
+                  "a\xC3\xA9\xC3\x91\xE2\x95\x90\xE2\x82\xAC\n");
+    EXPECT_EQ(keys_before_enter(), std::vector<unsigned>{});
+    EXPECT_EQ(keys_before_enter(),
+              (std::vector<unsigned>{0x0E08, 0x0E08, 0x0F09, 0x0003, 'a', 0x82, 0xA5, 0xCD, '?'}));
+}
+
+// What the terminal type's own description says each key sends.
+std::string key_sequence(const char* capability) {
+    const char* s = tigetstr(const_cast<char*>(capability));
+    return s && s != reinterpret_cast<const char*>(-1) ? s : "";
+}
+
+TEST(TerminalKeys, EveryTerminalTypesKeysGiveThePcKeyWords) {
+    const struct {
+        const char* capability;
+        host::Key key;
+    } pc_keys[] = {
+        {"kf1", host::keys::F1},     {"kf2", host::keys::F2},        {"kf3", host::keys::F3},
+        {"kf4", host::keys::F4},     {"kf5", host::keys::F5},        {"kf6", host::keys::F6},
+        {"kf7", host::keys::F7},     {"kf8", host::keys::F8},        {"kf9", host::keys::F9},
+        {"kf10", host::keys::F10},   {"kf12", host::keys::F12},      {"kf13", host::keys::ShiftF1},
+        {"khome", host::keys::Home}, {"kend", host::keys::End},      {"kcuu1", host::keys::Up},
+        {"kcud1", host::keys::Down}, {"kcub1", host::keys::Left},    {"kcuf1", host::keys::Right},
+        {"kpp", host::keys::PgUp},   {"knp", host::keys::PgDn},      {"kich1", host::keys::Ins},
+        {"kdch1", host::keys::Del},  {"kbs", host::keys::Backspace},
+    };
+    for (const char* term : {"xterm", "tmux-256color", "screen", "rxvt", "linux"}) {
+        SCOPED_TRACE(term);
+        testing_terminal::ProgramTerminal terminal;
+        ASSERT_EQ(terminal.start(term), 0);
+        int tried = 0;
+        for (const auto& k : pc_keys) {
+            std::string sequence = key_sequence(k.capability);
+            if (sequence.empty())
+                continue; // this type has no such key
+            SCOPED_TRACE(k.capability);
+            terminal.type(sequence);
+            EXPECT_EQ(host::bios_read_key(), k.key);
+            ++tried;
+        }
+        EXPECT_GE(tried, 20);
+        // Esc alone, once the terminal has sent nothing after it.
+        terminal.type("\x1b");
+        EXPECT_EQ(host::bios_read_key(), host::keys::Esc);
+    }
+}
+
+TEST(TerminalKeys, EveryTerminalHasAKeyForCtrlBreak) {
+    for (const char* term : {"xterm", "tmux-256color", "screen", "rxvt", "linux"}) {
+        SCOPED_TRACE(term);
+        testing_terminal::ProgramTerminal terminal;
+        ASSERT_EQ(terminal.start(term), 0);
+        std::string shift_f1 = key_sequence("kf13");
+        if (term == std::string("screen")) {
+            EXPECT_EQ(shift_f1, ""); // so F12 must serve
+        }
+        if (!shift_f1.empty()) {
+            terminal.type(shift_f1);
+            EXPECT_TRUE(host::is_ctrl_break(host::bios_read_key()));
+        }
+        terminal.type(key_sequence("kf12"));
+        EXPECT_TRUE(host::is_ctrl_break(host::bios_read_key()));
+    }
 }
 
 // Takes a fresh pseudo-terminal as the program's terminal, then closes its

@@ -54,9 +54,8 @@ TEST_F(VideoMemoryTest, TeletypeWrapsAndScrollsTheWholeScreen) {
 
 TEST_F(VideoMemoryTest, WaitingForAKeyTheScriptLacksFailsInsteadOfHanging) {
     host::headless_push(host::keys::F1);
-    EXPECT_EQ(host::dos_read_char(), 0);
-    EXPECT_EQ(host::dos_read_char(), 0x3B);
-    EXPECT_THROW(host::dos_read_char(), host::HeadlessKeysExhausted);
+    EXPECT_EQ(host::bios_read_key(), host::keys::F1);
+    EXPECT_THROW(host::bios_read_key(), host::HeadlessKeysExhausted);
 }
 
 } // namespace

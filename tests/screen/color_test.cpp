@@ -62,7 +62,7 @@ TEST_F(EditColor, TwoHexDigitsOrTheOldValue) {
         const char* name;
         bool insert;
         int current;
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         int result;
     } cases[] = {
         {"two digits end the edit, overwrite", false, 0x1F, {keys::ch('4'), keys::ch('e')}, 0x4E},
@@ -87,7 +87,7 @@ TEST_F(EditColor, TwoHexDigitsOrTheOldValue) {
         SCOPED_TRACE(c.name);
         start(corner_title_profile());
         screen::toolkit().insert_mode = c.insert;
-        for (host::KeyEvent k : c.keys)
+        for (host::Key k : c.keys)
             host::headless_push(k);
         EXPECT_EQ(screen::edit_color(c.current, "Normal ", "Color ", "color"), c.result);
         EXPECT_EQ(host::headless_pending(), 0);

@@ -21,10 +21,10 @@ struct Edit {
     std::string text;
 };
 
-Edit edit(bool insert, int width, const char* initial, const std::vector<host::KeyEvent>& script,
+Edit edit(bool insert, int width, const char* initial, const std::vector<host::Key>& script,
           const char* topic = "topic") {
     screen::toolkit().insert_mode = insert;
-    for (host::KeyEvent k : script)
+    for (host::Key k : script)
         host::headless_push(k);
     char buffer[82] = {};
     std::strcpy(buffer, initial);
@@ -33,12 +33,11 @@ Edit edit(bool insert, int width, const char* initial, const std::vector<host::K
     return {result, buffer};
 }
 
-std::vector<host::KeyEvent> repeat(host::KeyEvent k, int n) {
-    return std::vector<host::KeyEvent>(static_cast<std::size_t>(n), k);
+std::vector<host::Key> repeat(host::Key k, int n) {
+    return std::vector<host::Key>(static_cast<std::size_t>(n), k);
 }
 
-std::vector<host::KeyEvent> operator+(std::vector<host::KeyEvent> a,
-                                      const std::vector<host::KeyEvent>& b) {
+std::vector<host::Key> operator+(std::vector<host::Key> a, const std::vector<host::Key>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -52,12 +51,20 @@ TEST_F(LineEditor, TypingDeletingAndMovingInBothModes) {
         bool insert;
         int width;
         const char* initial;
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         int result;
         const char* text;
     } cases[] = {
         {"yes/no field, overwrite", false, 1, "N", {keys::ch('Y')}, 13, "Y"},
         {"yes/no field, insert", true, 1, "N", {keys::ch('Y')}, 13, "Y"},
+        {"accented letters are typed, not ended on",
+         true,
+         10,
+         "",
+         {keys::ch('M'), keys::ch(0x81), keys::ch('l'), keys::ch(0xE1), keys::ch(0xFE),
+          keys::Enter},
+         13,
+         "M\x81l\xE1\xFE"},
         {"overwrite: first key replaces the text", false, 10, "HELLO", {J, keys::Enter}, 13, "J"},
         {"overwrite: later keys replace",
          false,
@@ -148,12 +155,12 @@ TEST_F(LineEditor, TypingDeletingAndMovingInBothModes) {
 
 TEST_F(LineEditor, OtherKeysEndTheEditWithTheirCode) {
     const struct {
-        host::KeyEvent key;
+        host::Key key;
         int code;
     } cases[] = {{keys::Enter, 13},    {keys::Esc, 27},       {keys::Tab, 9},    {keys::Up, -72},
                  {keys::Down, -80},    {keys::PgUp, -73},     {keys::PgDn, -81}, {keys::Home, -71},
                  {keys::End, -79},     {keys::F2, -60},       {keys::F10, -68},  {keys::ch(3), 3},
-                 {keys::ch(127), 127}, {keys::ch(0xE9), 0xE9}};
+                 {keys::ch(127), 127}, {keys::ch(0xFF), 0xFF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         start(corner_title_profile());

@@ -99,7 +99,7 @@ TEST_F(PopupMenu, EmptyDescriptionKeepsThePreviousOne) {
 TEST_F(PopupMenu, EveryWayOutRestoresTheScreenAndShowsTheCursor) {
     const struct {
         const char* name;
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         int result;
     } cases[] = {
         {"Esc", {keys::Esc}, screen::menu_esc},
@@ -114,7 +114,7 @@ TEST_F(PopupMenu, EveryWayOutRestoresTheScreenAndShowsTheCursor) {
         screen::set_cursor_shape(6, 7);
         screen::set_cursor(2, 3);
         auto before = snapshot();
-        for (host::KeyEvent k : c.keys)
+        for (host::Key k : c.keys)
             host::headless_push(k);
         EXPECT_EQ(MenuCall{}.run(), c.result);
         EXPECT_EQ(snapshot(), before);
@@ -127,7 +127,7 @@ TEST_F(PopupMenu, BarMovesAndWraps) {
     const struct {
         const char* name;
         int items, current;
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         int result;
     } cases[] = {
         {"Down from the last wraps to the first", 3, 2, {keys::Down}, 0},
@@ -144,7 +144,7 @@ TEST_F(PopupMenu, BarMovesAndWraps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(corner_title_profile());
-        for (host::KeyEvent k : c.keys)
+        for (host::Key k : c.keys)
             host::headless_push(k);
         host::headless_push(keys::Enter);
         MenuCall m;
@@ -168,12 +168,12 @@ TEST_F(PopupMenu, HotLetterIsTheFirstCapitalAndChoosesAtOnce) {
                " lower only"};
     m.descriptions.assign(m.items.size(), "d");
     const struct {
-        host::KeyEvent key;
+        host::Key key;
         int result;
     } cases[] = {{keys::ch('e'), 3}, {keys::ch('E'), 3}, {keys::ch('h'), 1},
                  {keys::ch('a'), 2}, {keys::ch('M'), 7}, {keys::ch('b'), 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<char>(c.key.character));
+        SCOPED_TRACE(static_cast<char>(host::key_char(c.key)));
         start(corner_title_profile());
         host::headless_push(c.key);
         EXPECT_EQ(m.run(), c.result);
@@ -211,7 +211,7 @@ TEST_F(PopupMenu, BoxIsCutAtTheBottomAndHiddenItemsCannotBeChosen) {
     EXPECT_EQ(headless_text(24, 0, 8), "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
 
     const struct {
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         int result;
     } cases[] = {{{keys::End, keys::Enter}, 9},
                  {{keys::Up, keys::Enter}, 9},
@@ -219,7 +219,7 @@ TEST_F(PopupMenu, BoxIsCutAtTheBottomAndHiddenItemsCannotBeChosen) {
                  {{keys::ch('j')}, 9}};
     for (const auto& c : cases) {
         start(corner_title_profile());
-        for (host::KeyEvent k : c.keys)
+        for (host::Key k : c.keys)
             host::headless_push(k);
         EXPECT_EQ(m.run(), c.result);
     }

@@ -199,7 +199,7 @@ TEST_F(Primitives, SaveAndRestoreScreenCopyAllCellsAndLeaveTheCursor) {
 
 TEST_F(Primitives, ReadKeyGivesCharactersAndNegatedScanCodes) {
     const struct {
-        host::KeyEvent key;
+        host::Key key;
         int code;
     } cases[] = {{host::keys::ch('a'), 'a'}, {host::keys::Enter, 13}, {host::keys::Esc, 27},
                  {host::keys::Backspace, 8}, {host::keys::ch(3), 3},  {host::keys::F1, -59},

@@ -1,10 +1,14 @@
-// What the host modules share about the active backend.
+// What the host modules share about the screen that is up.
 #pragma once
 
 #include "host/keyboard.hpp"
+#include "host/private/display_adapter.hpp"
+#include "host/private/key_source.hpp"
 #include "host/terminal.hpp"
 
 namespace host {
+
+enum class Backend { none, terminal, headless };
 
 struct BackendState {
     Backend backend = Backend::none;
@@ -14,14 +18,14 @@ struct BackendState {
 BackendState& backend_state();
 bool terminal_has_colours();
 
-// Terminal backend (terminal_presenter.cpp / terminal_keys.cpp).
-void terminal_present(bool force);
-// Next key from the terminal: waits up to timeout_ms (-1 for ever); false on
-// time-out. Keys the PC has no code for are swallowed.
-bool terminal_next_key(KeyEvent* key, int timeout_ms);
-// True when a decoded key is already waiting (no wait).
-bool terminal_key_waiting(KeyEvent* key);
+// Takes down whatever screen is up (terminal or headless), borrowed or not.
+void screen_shutdown();
+
+// The ncursesw terminal (ncurses_display.cpp).
+DisplayAdapter& ncurses_display();
 int terminal_input_fd();
+// Forgets keys read from a terminal before (a new terminal starts empty).
+void reset_terminal_keys();
 // True when the terminal's input has hung up (its other end was closed).
 bool terminal_input_lost();
 // The terminal went away without a SIGHUP: give it back, run the exit
@@ -29,6 +33,6 @@ bool terminal_input_lost();
 [[noreturn]] void terminal_hang_up();
 
 // Headless backend (headless.cpp).
-bool headless_next_key(KeyEvent* key, bool remove);
+KeySource& headless_keys();
 
 } // namespace host

@@ -1,4 +1,4 @@
-// Turning what curses reads into PC key events.
+// Turning what curses reads into PC keys.
 #pragma once
 
 #include "host/keyboard.hpp"
@@ -7,7 +7,8 @@ namespace host {
 
 // status is what wget_wch returned (OK or KEY_CODE_YES), value the character
 // or key code. False for input that has no PC key (resize, mouse, keys the
-// PC keyboard lacks, characters outside Latin-1).
-bool decode_curses_key(int status, unsigned value, KeyEvent* key);
+// PC keyboard lacks). A character typed as UTF-8 gives its code page 437
+// code, or '?' when that code page has no such letter.
+bool decode_curses_key(int status, unsigned value, Key* key);
 
 } // namespace host

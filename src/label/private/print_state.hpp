@@ -38,8 +38,6 @@ struct PrintState {
     // Copies of the record in hand already placed on labels; the count
     // carries over a page end, so every record gets its copies once.
     int copies_placed;
-    // When the keyboard of a real terminal was last asked for a waiting key.
-    std::int64_t last_key_check_ms;
 };
 
 PrintState& print_state();

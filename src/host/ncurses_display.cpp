@@ -1,7 +1,7 @@
-#include "host/clock.hpp"
 #include "host/cp437.hpp"
 #include "host/private/backend_state.hpp"
 #include "host/private/curses.hpp"
+#include "host/private/display_adapter.hpp"
 #include "host/private/presenter.hpp"
 #include "host/video_memory.hpp"
 
@@ -15,19 +15,12 @@ namespace host {
 
 namespace {
 
-constexpr int frame_interval_ms = 16; // about 60 frames a second
 constexpr const char* too_small_notice = "Please make this window at least 80x25";
 
 struct Presenter {
     SCREEN* screen = nullptr;
     std::FILE* out = nullptr;
     std::FILE* in = nullptr;
-    bool full_repaint = true;
-    bool showing_notice = false;
-    std::uint16_t shown[screen_cells];
-    std::uint32_t shown_cursor_serial = 0;
-    int shown_cursor_visibility = -1;
-    std::int64_t last_frame_ms = 0;
     attr_t attrs[256];
     short pairs[256];
     std::string restore;
@@ -110,22 +103,56 @@ bool use_utf8_locale() {
     return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
 }
 
-void put_cell(int row, int col, std::uint16_t cell) {
-    wchar_t glyph[2] = {static_cast<wchar_t>(cp437_glyph[cell_char(cell)]), 0};
-    int a = cell_attr(cell);
-    cchar_t cc;
-    setcchar(&cc, glyph, presenter.attrs[a], presenter.pairs[a], nullptr);
-    mvwadd_wch(stdscr, row, col, &cc);
-}
-
-void show_notice() {
+// The notice, broken at blanks into lines as wide as the terminal, so it is
+// read whole in a narrow window too.
+void draw_notice() {
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, too_small_notice, std::max(0, COLS));
+    const int width = std::max(1, COLS);
+    const char* text = too_small_notice;
+    for (int row = 0; *text && row < std::max(1, LINES); ++row) {
+        int n = static_cast<int>(std::strlen(text));
+        if (n > width) {
+            n = width;
+            while (n > 0 && text[n] != ' ')
+                --n;
+            if (n == 0)
+                n = width;
+        }
+        mvwaddnstr(stdscr, row, 0, text, n);
+        text += n;
+        while (*text == ' ')
+            ++text;
+    }
     curs_set(0);
-    presenter.shown_cursor_visibility = 0;
     wnoutrefresh(stdscr);
     doupdate();
 }
+
+struct NcursesDisplay final : DisplayAdapter {
+    bool fits() override { return LINES >= screen_rows && COLS >= screen_cols; }
+    void show_too_small() override { draw_notice(); }
+    void forget_picture() override {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    void put_cell(int row, int col, std::uint16_t cell) override {
+        wchar_t glyph[2] = {static_cast<wchar_t>(cp437_glyph[cell_char(cell)]), 0};
+        int a = cell_attr(cell);
+        cchar_t cc;
+        setcchar(&cc, glyph, presenter.attrs[a], presenter.pairs[a], nullptr);
+        mvwadd_wch(stdscr, row, col, &cc);
+    }
+    void show_cursor(bool visible) override {
+        curs_set(visible ? 1 : 0);
+        // A hidden cursor need not be moved after each update.
+        leaveok(stdscr, visible ? FALSE : TRUE);
+    }
+    void move_cursor(int row, int col) override { wmove(stdscr, row, col); }
+    void update() override {
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+};
 
 } // namespace
 
@@ -138,6 +165,15 @@ int presenter_open(std::FILE* out, std::FILE* in) {
     if (!presenter.screen)
         return 1;
     set_term(presenter.screen);
+    // A terminal that cannot address the cursor (dumb) cannot show the
+    // screen; it is refused like one of no known type.
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(presenter.screen);
+        presenter.screen = nullptr;
+        return 1;
+    }
     raw();
     noecho();
     nonl();
@@ -147,10 +183,6 @@ int presenter_open(std::FILE* out, std::FILE* in) {
     leaveok(stdscr, FALSE);
     build_colour_table();
     build_restore_sequence();
-    presenter.full_repaint = true;
-    presenter.showing_notice = false;
-    presenter.shown_cursor_visibility = -1;
-    presenter.last_frame_ms = 0;
     return 0;
 }
 
@@ -177,67 +209,9 @@ int terminal_input_fd() {
     return presenter.in ? fileno(presenter.in) : 0;
 }
 
-void terminal_present(bool force) {
-    if (!presenter.screen)
-        return;
-    presenter.last_frame_ms = monotonic_ms();
-    if (force) {
-        presenter.full_repaint = true;
-        clearok(curscr, TRUE);
-    }
-    if (LINES < screen_rows || COLS < screen_cols) {
-        if (!presenter.showing_notice || force)
-            show_notice();
-        presenter.showing_notice = true;
-        presenter.full_repaint = true;
-        return;
-    }
-    if (presenter.showing_notice) {
-        werase(stdscr);
-        presenter.showing_notice = false;
-        presenter.full_repaint = true;
-    }
-    const VideoMemory& v = video();
-    bool changed = false;
-    for (int i = 0; i < screen_cells; ++i) {
-        if (!presenter.full_repaint && v.cells[i] == presenter.shown[i])
-            continue;
-        put_cell(i / screen_cols, i % screen_cols, v.cells[i]);
-        presenter.shown[i] = v.cells[i];
-        changed = true;
-    }
-    presenter.full_repaint = false;
-    bool on_screen = v.cursor_row < screen_rows && v.cursor_col < screen_cols;
-    int visibility = (v.cursor_start & cursor_hidden_bit) || !on_screen ? 0 : 1;
-    if (visibility != presenter.shown_cursor_visibility) {
-        curs_set(visibility);
-        // A hidden cursor need not be moved after each update.
-        leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
-        presenter.shown_cursor_visibility = visibility;
-        changed = true;
-    }
-    if (visibility && (v.cursor_serial != presenter.shown_cursor_serial || changed)) {
-        presenter.shown_cursor_serial = v.cursor_serial;
-        wmove(stdscr, std::min(v.cursor_row, screen_rows - 1),
-              std::min(v.cursor_col, screen_cols - 1));
-        changed = true;
-    }
-    if (changed) {
-        wnoutrefresh(stdscr);
-        doupdate();
-    }
-}
-
-void present_now() {
-    if (backend_state().backend == Backend::terminal)
-        terminal_present(false);
-}
-
-void present_lazy() {
-    if (backend_state().backend != Backend::terminal)
-        return;
-    if (monotonic_ms() - presenter.last_frame_ms >= frame_interval_ms)
-        terminal_present(false);
+DisplayAdapter& ncurses_display() {
+    static NcursesDisplay display;
+    return display;
 }
 
 } // namespace host

@@ -1,0 +1,153 @@
+#include "host/private/display_buffer.hpp"
+
+#include "host/clock.hpp"
+#include "host/video_memory.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace host {
+
+namespace {
+
+constexpr int frame_interval_ms = 16; // about 60 frames a second
+
+struct DisplayBuffer {
+    DisplayAdapter* adapter = nullptr;
+    std::uint16_t shown[screen_cells];
+    bool full_repaint = true;
+    bool showing_notice = false;
+    bool pending = false; // a frame the limit held back
+    std::uint32_t shown_cursor_serial = 0;
+    int shown_cursor_visibility = -1;
+    std::int64_t last_frame_ms = 0;
+};
+DisplayBuffer buffer;
+
+struct NullDisplay final : DisplayAdapter {
+    bool fits() override { return true; }
+    void show_too_small() override {}
+    void forget_picture() override {}
+    void put_cell(int, int, std::uint16_t) override {}
+    void show_cursor(bool) override {}
+    void move_cursor(int, int) override {}
+    void update() override {}
+};
+
+DisplayAdapter& adapter() {
+    return buffer.adapter ? *buffer.adapter : null_display();
+}
+
+// Milliseconds until the pending frame is due; -1 when none is pending.
+int pending_frame_due_ms() {
+    if (!buffer.pending)
+        return -1;
+    std::int64_t left = buffer.last_frame_ms + frame_interval_ms - monotonic_ms();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, frame_interval_ms));
+}
+
+} // namespace
+
+DisplayAdapter& null_display() {
+    static NullDisplay none;
+    return none;
+}
+
+void display_attach(DisplayAdapter& a) {
+    buffer = DisplayBuffer{};
+    buffer.adapter = &a;
+}
+
+void display_detach() {
+    buffer = DisplayBuffer{};
+}
+
+bool display_blocked() {
+    return buffer.showing_notice;
+}
+
+void display_flush(bool force) {
+    DisplayAdapter& a = adapter();
+    buffer.last_frame_ms = monotonic_ms();
+    buffer.pending = false;
+    if (force) {
+        buffer.full_repaint = true;
+        a.forget_picture();
+    }
+    if (!a.fits()) {
+        if (!buffer.showing_notice || force)
+            a.show_too_small();
+        buffer.showing_notice = true;
+        buffer.full_repaint = true;
+        buffer.shown_cursor_visibility = -1;
+        return;
+    }
+    if (buffer.showing_notice) {
+        a.forget_picture();
+        buffer.showing_notice = false;
+        buffer.full_repaint = true;
+    }
+    const VideoMemory& v = video();
+    bool changed = false;
+    for (int i = 0; i < screen_cells; ++i) {
+        if (!buffer.full_repaint && v.cells[i] == buffer.shown[i])
+            continue;
+        a.put_cell(i / screen_cols, i % screen_cols, v.cells[i]);
+        buffer.shown[i] = v.cells[i];
+        changed = true;
+    }
+    buffer.full_repaint = false;
+    bool on_screen = v.cursor_row < screen_rows && v.cursor_col < screen_cols;
+    int visibility = (v.cursor_start & cursor_hidden_bit) || !on_screen ? 0 : 1;
+    if (visibility != buffer.shown_cursor_visibility) {
+        a.show_cursor(visibility != 0);
+        buffer.shown_cursor_visibility = visibility;
+        changed = true;
+    }
+    if (visibility && (v.cursor_serial != buffer.shown_cursor_serial || changed)) {
+        buffer.shown_cursor_serial = v.cursor_serial;
+        a.move_cursor(std::min(v.cursor_row, screen_rows - 1),
+                      std::min(v.cursor_col, screen_cols - 1));
+        changed = true;
+    }
+    if (changed)
+        a.update();
+}
+
+void display_flush_lazy() {
+    if (!buffer.adapter)
+        return;
+    if (monotonic_ms() - buffer.last_frame_ms >= frame_interval_ms)
+        display_flush(false);
+    else
+        buffer.pending = true;
+}
+
+int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms) {
+    std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+    for (;;) {
+        int left = -1;
+        if (deadline >= 0)
+            left = static_cast<int>(std::max<std::int64_t>(0, deadline - monotonic_ms()));
+        int due = pending_frame_due_ms();
+        bool frame_first = due >= 0 && (left < 0 || due < left);
+        int n = ::poll(fds, count, frame_first ? due : left);
+        if (n != 0)
+            return n;
+        if (buffer.pending)
+            display_flush(false);
+        if (!frame_first)
+            return 0;
+    }
+}
+
+void present_now() {
+    if (buffer.adapter)
+        display_flush(false);
+}
+
+void present_lazy() {
+    display_flush_lazy();
+}
+
+} // namespace host
