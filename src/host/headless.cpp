@@ -1,7 +1,6 @@
 #include "host/headless.hpp"
 
 #include "host/private/backend_state.hpp"
-#include "host/private/display_buffer.hpp"
 #include "host/video_memory.hpp"
 
 #include <poll.h>
@@ -72,7 +71,8 @@ void headless_start() {
     backend_state().colours = true;
     headless.keys.clear();
     reset_video();
-    display_attach(null_display());
+    // The headless screen is video memory itself: no display adapter, so no
+    // frames to time.
     use_key_source(headless_keys());
 }
 

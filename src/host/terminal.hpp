@@ -15,7 +15,8 @@ int terminal_start();
 const char* terminal_start_error();
 // Gives the terminal back exactly as found. Safe to call more than once.
 void terminal_stop();
-// The same on other streams (benchmarks, tests on a pseudo-terminal).
+// The same on other streams (benchmarks, tests on a pseudo-terminal); a
+// headless screen that is up gives way to the terminal.
 int terminal_start_on(std::FILE* out, std::FILE* in);
 
 // Registers work that must happen on every way out, fatal signals included

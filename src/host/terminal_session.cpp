@@ -73,10 +73,9 @@ bool terminal_has_colours() {
 }
 
 int terminal_start_on(std::FILE* out, std::FILE* in) {
-    if (session.state.backend != Backend::none) {
-        session.borrowed = true;
+    if (session.state.backend == Backend::terminal)
         return 0;
-    }
+    screen_shutdown(); // a headless screen gives way
     int in_fd = in ? fileno(in) : 0;
     int out_fd = out ? fileno(out) : 1;
     if (!::isatty(in_fd) || !::isatty(out_fd)) {
@@ -101,6 +100,10 @@ int terminal_start_on(std::FILE* out, std::FILE* in) {
 }
 
 int terminal_start() {
+    if (session.state.backend != Backend::none) {
+        session.borrowed = true;
+        return 0;
+    }
     return terminal_start_on(nullptr, nullptr);
 }
 
