@@ -72,12 +72,13 @@ TEST_F(Dialer, WindowsKeepTheirCursorsWhenSwitched) {
     EXPECT_EQ(host::headless_text(14, 1, 8), "command!");
 }
 
-TEST_F(Dialer, KeyboardServiceGivesBiosKeyWordsWithShiftF1AsCtrlBreak) {
-    host::headless_push({host::keys::F3, host::keys::ShiftF1, ch('a')});
+TEST_F(Dialer, KeyboardServiceGivesBiosKeyWordsWithShiftF1AndF12AsCtrlBreak) {
+    host::headless_push({host::keys::F3, host::keys::ShiftF1, host::keys::F12, ch('a')});
     EXPECT_EQ(dialer::keyboard_service(1), 1);
     EXPECT_EQ(dialer::keyboard_service(1), 1) << "service 1 leaves the key queued";
     EXPECT_EQ(dialer::keyboard_service(0), 0x3D00);
     EXPECT_EQ(dialer::keyboard_service(0), 0) << "Ctrl-Break's key word";
+    EXPECT_EQ(dialer::keyboard_service(0), 0) << "F12 stands for Ctrl-Break too";
     EXPECT_EQ(dialer::wait_key(), 'a');
     EXPECT_EQ(dialer::keyboard_service(1), 0);
 }
