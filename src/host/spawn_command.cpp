@@ -155,7 +155,7 @@ CommandResult run_command(const std::string& path, const std::vector<std::string
                 result.timed_out = true;
                 ::kill(pid, SIGKILL);
             } else {
-                ::poll(nullptr, 0, 5);
+                poll_showing_frames(nullptr, 0, 5);
             }
         }
     }
