@@ -104,6 +104,14 @@ TEST_F(NorvdialE2E, DialsWritesItsConfigurationAndReadsItAtTheNextStart) {
     EXPECT_EQ(again.wait_exit(), 0);
 }
 
+TEST_F(NorvdialE2E, ATerminalThatCannotPlaceTheCursorIsRefused) {
+    TmuxSession t(dialer_command(), dir.str(), {"TERM=dumb"});
+    EXPECT_EQ(t.wait_exit(), 3);
+    std::string shown = output_with_history(t);
+    EXPECT_NE(shown.find("norvdial: this terminal's type is not known"), std::string::npos)
+        << shown;
+}
+
 TEST_F(NorvdialE2E, MissingPortIsReportedAndNoConfigurationWritten) {
     TmuxSession t(dialer_command(), dir.str(), {"NORVDIAL_COM1=" + dir.str() + "/ttyNONE"});
     EXPECT_EQ(t.wait_exit(), 2);

@@ -107,6 +107,27 @@ TEST(PeltarE2E, TooSmallATerminalShowsANoticeUntilEnlarged) {
     EXPECT_NE(t.line(1).find("L a b e l"), std::string::npos);
 }
 
+TEST(PeltarE2E, KeysTypedWhileTheNoticeShowsWaitUntilTheScreenFits) {
+    TempDir dir;
+    TmuxSession t({peltar(), "L"}, dir.str(), {}, 20, 10);
+    // The notice is read whole in a window this narrow.
+    ASSERT_TRUE(t.wait_for("window at least"));
+    EXPECT_NE(t.line(0).find("Please make this"), std::string::npos);
+    EXPECT_NE(t.line(2).find("80x25"), std::string::npos);
+    t.keys({"Down"});
+    t.resize(80, 25);
+    // The Down typed under the notice moves the bar once the menu shows.
+    EXPECT_TRUE(t.wait_for("Examine data file"));
+}
+
+TEST(PeltarE2E, ATerminalThatCannotPlaceTheCursorIsRefused) {
+    TempDir dir;
+    TmuxSession t({peltar(), "L"}, dir.str(), {"TERM=dumb"});
+    EXPECT_EQ(t.wait_exit(), 1);
+    std::string shown = t.tmux({"capture-pane", "-p", "-t", "t", "-S", "-"});
+    EXPECT_NE(shown.find("peltar: this terminal's type is not known"), std::string::npos) << shown;
+}
+
 TEST(PeltarE2E, ShowsTheColoursOfAColourDisplay) {
     TempDir dir;
     TmuxSession t({peltar(), "L"}, dir.str());
