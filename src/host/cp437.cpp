@@ -1,5 +1,9 @@
 #include "host/cp437.hpp"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace host {
 
 // On screen, bytes 00h-1Fh are glyphs, not control codes; 00h shows blank.
@@ -38,21 +42,56 @@ const char32_t cp437_glyph[256] = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-} // namespace host
+namespace {
+using Entry = std::pair<char32_t, unsigned char>;
 
-namespace host {
+// Codes 80h-FFh ordered by their glyphs, for looking a glyph up.
+const std::array<Entry, 128>& upper_half_by_glyph() {
+    static const std::array<Entry, 128> table = [] {
+        std::array<Entry, 128> t;
+        for (unsigned code = 0x80; code < 0x100; ++code)
+            t[code - 0x80] = {cp437_glyph[code], static_cast<unsigned char>(code)};
+        std::sort(t.begin(), t.end());
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+int cp437_from_unicode(char32_t c) {
+    if (c < 0x80)
+        return static_cast<int>(c);
+    const auto& table = upper_half_by_glyph();
+    auto it = std::lower_bound(table.begin(), table.end(), Entry{c, 0});
+    return it != table.end() && it->first == c ? it->second : -1;
+}
+
+int cp437_to_utf8(unsigned char code, char out[3]) {
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    char32_t g = cp437_glyph[code];
+    if (g < 0x800) {
+        out[0] = static_cast<char>(0xC0 | g >> 6);
+        out[1] = static_cast<char>(0x80 | (g & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | g >> 12);
+    out[1] = static_cast<char>(0x80 | (g >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (g & 0x3F));
+    return 3;
+}
 
 int cp437_code(char32_t glyph) {
-    if (glyph < 0x80)
-        return static_cast<int>(glyph);
     // The letters and lines of 128-255 before the control-code glyphs.
-    for (int code = 0x80; code < 0x100; ++code)
-        if (cp437_glyph[code] == glyph)
-            return code;
-    for (int code = 1; code < 0x20; ++code)
-        if (cp437_glyph[code] == glyph)
-            return code;
-    return cp437_glyph[0x7F] == glyph ? 0x7F : -1;
+    int code = cp437_from_unicode(glyph);
+    for (int c = 1; code < 0 && c < 0x20; ++c)
+        if (cp437_glyph[c] == glyph)
+            code = c;
+    if (code < 0 && cp437_glyph[0x7F] == glyph)
+        code = 0x7F;
+    return code;
 }
 
 } // namespace host

@@ -59,6 +59,19 @@ DosFile::~DosFile() {
     close();
 }
 
+bool DosFile::refill() {
+    buffer_offset += static_cast<long>(fill);
+    pos = fill = 0;
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    fill = static_cast<std::size_t>(n);
+    return true;
+}
+
 int DosFile::take_buffered() {
     unsigned char c = buffer[pos++];
     if (translation == Translation::raw)
@@ -72,18 +85,8 @@ int DosFile::take_buffered() {
     if (c != '\r')
         return c;
     // A CR counts only when no LF follows it.
-    if (pos == fill) {
-        long after_cr = buffer_offset + static_cast<long>(pos);
-        buffer_offset = after_cr;
-        pos = fill = 0;
-        ssize_t n;
-        do {
-            n = ::read(fd, buffer, sizeof buffer);
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            return '\r';
-        fill = static_cast<std::size_t>(n);
-    }
+    if (pos == fill && !refill())
+        return '\r';
     if (buffer[pos] == '\n') {
         ++pos;
         return '\n';
@@ -94,33 +97,100 @@ int DosFile::take_buffered() {
 int DosFile::refill_and_get() {
     if (kind != Kind::file || ended || fd < 0)
         return -1;
-    buffer_offset += static_cast<long>(fill);
-    pos = fill = 0;
-    ssize_t n;
-    do {
-        n = ::read(fd, buffer, sizeof buffer);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
+    if (!refill()) {
         ended = true;
         return -1;
     }
-    fill = static_cast<std::size_t>(n);
     return take_buffered();
+}
+
+std::span<const unsigned char> DosFile::read_block() {
+    if (pos == fill) {
+        if (kind != Kind::file || ended || fd < 0)
+            return {};
+        if (!refill()) {
+            ended = true;
+            return {};
+        }
+    }
+    std::size_t start = pos;
+    std::size_t end = fill;
+    if (translation == Translation::text) {
+        const void* z = std::memchr(buffer + start, ctrl_z, end - start);
+        if (z) {
+            end = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffer);
+            ended = true;
+            fill = end;
+        }
+    }
+    pos = end;
+    return {buffer + start, end - start};
 }
 
 long DosFile::tell() const {
     return buffer_offset + static_cast<long>(pos);
 }
 
+bool DosFile::buffered(long offset) const {
+    return offset >= buffer_offset && offset < buffer_offset + static_cast<long>(fill);
+}
+
 bool DosFile::seek(long offset) {
-    if (kind != Kind::file || offset < 0)
+    if (kind != Kind::file || !reading || offset < 0)
         return false;
+    // Inside what is buffered only the index moves; the end of data, if it
+    // was reached, stays reached, since the bytes buffered lie before it.
+    if (buffered(offset) || (fill > 0 && offset == buffer_offset + static_cast<long>(fill))) {
+        pos = static_cast<std::size_t>(offset - buffer_offset);
+        return true;
+    }
+    return jump_to(offset);
+}
+
+bool DosFile::jump_to(long offset) {
     if (::lseek(fd, offset, SEEK_SET) < 0)
         return false;
     buffer_offset = offset;
     pos = fill = 0;
     ended = false;
     return true;
+}
+
+bool DosFile::fill_at(long offset) {
+    return jump_to(offset) && refill();
+}
+
+long DosFile::line_start_before(long offset) {
+    if (kind != Kind::file || !reading)
+        return -1;
+    // How far behind the byte in hand the buffer starts when the scan
+    // leaves what is buffered: half a buffer, so that stepping back record
+    // by record costs one read per half a buffer and the bytes just after
+    // the line start stay buffered.
+    constexpr long back_window = static_cast<long>(sizeof buffer / 2);
+    // Bytes as they are: a CR LF pair ends in the same LF either way.
+    for (long at = offset - 1; at >= 0;) {
+        if (!buffered(at)) {
+            long low = at - back_window + 1;
+            if (low < 0)
+                low = 0;
+            if (!fill_at(low))
+                return -1;
+            long last = buffer_offset + static_cast<long>(fill) - 1;
+            if (last < at)
+                at = last; // the file is shorter now than when it was counted
+        }
+        const unsigned char* first = buffer;
+        std::size_t length = static_cast<std::size_t>(at - buffer_offset) + 1;
+        if (const void* lf = ::memrchr(first, '\n', length)) {
+            long found = buffer_offset + (static_cast<const unsigned char*>(lf) - buffer);
+            seek(found + 1);
+            return found + 1;
+        }
+        at = buffer_offset - 1;
+    }
+    seek(0);
+    return 0;
 }
 
 bool DosFile::flush_writes() {

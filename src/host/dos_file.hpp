@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace host {
@@ -36,20 +37,39 @@ struct DosFile {
             return take_buffered();
         return refill_and_get();
     }
+    // The bytes buffered from the read position on, as they are in the file
+    // (CR LF stays two bytes), refilled first when none are left; the read
+    // position moves past them. Empty at the end of data; in text mode a
+    // block ends before a Ctrl-Z, which ends the data. For a fast pass over
+    // a whole file.
+    std::span<const unsigned char> read_block();
     // Raw offset of the next byte get() would consume.
     long tell() const;
-    // Moves to a raw offset (reading files only); false on failure.
+    // Moves to a raw offset (reading files only); false on failure. Inside
+    // the bytes already buffered this costs no reading.
     bool seek(long offset);
+    // Moves the read position back to just after the last LF that lies
+    // before offset (at offset - 1 or earlier), or to 0 when none does, and
+    // returns that offset; -1 when the file cannot be read. Reading files
+    // only. Stepping back line by line reads the file about once per half a
+    // buffer.
+    long line_start_before(long offset);
     bool at_end() const { return ended; }
 
     // Returns false on a failed or short write.
     bool write(const char* data, std::size_t size);
     bool put(char c) { return write(&c, 1); }
     bool puts(const char* text);
+    // True once a write has failed; later writes are refused.
+    bool failed() const { return write_failed; }
 
     // Closes and, for the printer, hands the job to the spooler. 0 on
     // success, -1 when the data could not be written or the job was refused.
     int close();
+
+  private:
+    friend DosFile dos_open(const char*, OpenMode, Translation);
+    friend bool dos_names_open_file(const char* name, const DosFile& file);
 
     enum class Kind { closed, file, null_device, printer };
     Kind kind = Kind::closed;
@@ -64,9 +84,15 @@ struct DosFile {
     std::size_t fill = 0;
     unsigned char buffer[65536];
 
-  private:
     int take_buffered();
     int refill_and_get();
+    // Reads the next buffer's worth from the descriptor; false at the end.
+    bool refill();
+    // Drops what is buffered and reads on from a raw offset; fill_at also
+    // fills the buffer from there.
+    bool jump_to(long offset);
+    bool fill_at(long offset);
+    bool buffered(long offset) const;
     bool flush_writes();
 };
 

@@ -1,35 +1,65 @@
 // The data window: the current record flows through it as text pieces, each
 // kept whole on one line where it fits, the window scrolling at the bottom.
+#include "label/private/data_window.hpp"
+
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 namespace label {
 
+namespace {
+DataWindow the_window;
+constexpr int width = data_right - data_left + 1; // 76
+
+void scroll_up(int lines) {
+    screen::scroll_window(data_top, data_left, data_bottom, data_right, screen::normal_attr(),
+                          lines);
+}
+
+// Past the last column: the next line, the window scrolling at the bottom.
+void next_line() {
+    DataWindow& w = the_window;
+    w.flow_col = data_left;
+    if (++w.flow_row > data_bottom) {
+        w.flow_row = data_bottom;
+        scroll_up(1);
+    }
+}
+} // namespace
+
+DataWindow& data_window() {
+    return the_window;
+}
+
+void reset_data_window() {
+    the_window = {};
+}
+
 void clear_data_window() {
-    screen::scroll_window(data_top, data_left, data_bottom, data_right, screen::normal_attr(), 0);
+    scroll_up(0);
 }
 
 void flow_text(const char* text) {
-    MergeFile& m = merge_file();
-    constexpr int width = data_right - data_left + 1; // 76
+    DataWindow& w = the_window;
     std::size_t length = std::strlen(text);
     for (;;) {
-        if (m.flow_col < data_left)
-            m.flow_col = data_left;
-        if (m.flow_row < data_top)
-            m.flow_row = data_top;
+        if (w.flow_col < data_left)
+            w.flow_col = data_left;
+        if (w.flow_row < data_top)
+            w.flow_row = data_top;
         std::size_t n;
-        if (m.flow_col + static_cast<long>(length) <= data_right) {
+        if (w.flow_col + static_cast<long>(length) <= data_right) {
             n = length;
         } else if (length < static_cast<std::size_t>(width)) {
             n = 0;
-            m.flow_col = data_right; // start on the next line
+            w.flow_col = data_right; // start on the next line
         } else {
-            n = static_cast<std::size_t>(data_right - m.flow_col + 1);
+            n = static_cast<std::size_t>(data_right - w.flow_col + 1);
             if (n > 10) {
                 for (std::size_t p = n; p + 9 >= n; --p) {
                     if (static_cast<unsigned char>(text[p]) < 'A') {
@@ -43,21 +73,64 @@ void flow_text(const char* text) {
             char piece[width + 1];
             std::memcpy(piece, text, n);
             piece[n] = '\0';
-            screen::put_text(m.flow_row, m.flow_col, screen::normal_attr(), piece);
+            screen::put_text(w.flow_row, w.flow_col, screen::normal_attr(), piece);
         }
-        m.flow_col += static_cast<int>(n);
-        if (m.flow_col >= data_right) {
-            m.flow_col = data_left;
-            if (++m.flow_row > data_bottom) {
-                m.flow_row = data_bottom;
-                screen::scroll_window(data_top, data_left, data_bottom, data_right,
-                                      screen::normal_attr(), 1);
-            }
-        }
+        w.flow_col += static_cast<int>(n);
+        if (w.flow_col >= data_right)
+            next_line();
         if (length <= n)
             return;
         text += n;
         length -= n;
+    }
+}
+
+void flow_dots(long count) {
+    DataWindow& w = the_window;
+    static const char dots[] = "............................................................"
+                               "................";
+    constexpr long per_line = data_right - data_left; // a dot never lands on the last column
+    if (w.flow_col < data_left)
+        w.flow_col = data_left;
+    if (w.flow_row < data_top)
+        w.flow_row = data_top;
+    // The lines that scroll out of sight before the last few are never
+    // drawn: the window ends as it would after count single dots.
+    constexpr long window_rows = data_bottom - data_top + 1;
+    while (count > 0) {
+        long room = data_right - w.flow_col;
+        long n = count < room ? count : room;
+        long later_lines = (count - n) / per_line;
+        if (later_lines > window_rows) {
+            // Whole lines of dots scroll this one away: skip ahead by whole
+            // lines, leaving the same dots and scroll as drawing them.
+            long skipped = later_lines - window_rows;
+            count -= skipped * per_line;
+            continue;
+        }
+        char piece[width + 1];
+        std::memcpy(piece, dots, static_cast<std::size_t>(n));
+        piece[n] = '\0';
+        screen::put_text(w.flow_row, w.flow_col, screen::normal_attr(), piece);
+        w.flow_col += static_cast<int>(n);
+        count -= n;
+        if (w.flow_col >= data_right)
+            next_line();
+    }
+}
+
+void show_record() {
+    const MergeFile& m = merge_file();
+    DataWindow& w = the_window;
+    w.flow_row = data_top;
+    w.flow_col = data_left;
+    char header[40];
+    std::snprintf(header, sizeof header, " Record: %ld  ", m.current);
+    flow_text(header);
+    for (int i = 0; i < m.field_count; ++i) {
+        char shown[record_capacity + 16];
+        std::snprintf(shown, sizeof shown, "<%d:%s> ", i + 1, m.fields[i]);
+        flow_text(shown);
     }
 }
 

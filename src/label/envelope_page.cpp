@@ -119,7 +119,7 @@ void print_envelope_run() {
         print_copies();
     } else if (ask_record_range(begin, end)) {
         bool going = true;
-        while (merge_file().current <= end && going && printer_ok()) {
+        while (!record_past(end) && going && printer_ok()) {
             going = print_copies();
             advance_record();
         }

@@ -67,7 +67,6 @@ void print_label_line(LabelText* row, int across, int d) {
 int print_label_page(long last) {
     const LabelNumbers& n = print_state().labels;
     int& placed = print_state().copies_placed;
-    MergeFile& m = merge_file();
     if (n.copies <= 0) {
         screen::put_text(12, 10, screen::reverse_attr(), "Illegal Number Of Copies Set");
         return 1;
@@ -85,7 +84,7 @@ int print_label_page(long last) {
     for (int rows = 0; rows < n.down;) {
         LabelText row[max_across] = {};
         for (int k = 0; k < across; ++k) {
-            if (data_file_open() && m.current > last)
+            if (data_file_open() && record_past(last))
                 break;
             fill_label(row[k]);
             ++labels_on_page;
@@ -109,7 +108,7 @@ int print_label_page(long last) {
                 return 1;
         }
         ++rows;
-        if (data_file_open() && m.current > last)
+        if (data_file_open() && record_past(last))
             break;
     }
 
@@ -130,7 +129,8 @@ int print_label_page(long last) {
 void print_sample_page() {
     if (open_label_printer() != 0)
         return;
-    print_label_page(merge_file().line_ends);
+    start_at_record_in_hand();
+    print_label_page(data_record_count());
     close_printer(Mode::label);
 }
 
@@ -139,9 +139,9 @@ void print_label_run() {
         return;
     long begin, end;
     if (!data_file_open()) {
-        print_label_page(merge_file().line_ends);
+        print_label_page(data_record_count());
     } else if (ask_record_range(begin, end)) {
-        while (merge_file().current <= end)
+        while (!record_past(end))
             if (print_label_page(end) == 1)
                 break;
     }

@@ -1,5 +1,7 @@
 // The merge data file: counting its lines, reading records into the field
-// table, showing them in the data window, and moving between them.
+// table, showing them in the data window, and moving between them. A file
+// that is UTF-8 is read as UTF-8 and turned into code page 437; any other is
+// taken byte for byte.
 #pragma once
 
 namespace label {
@@ -19,6 +21,12 @@ void set_data_file_name(const char* name);
 // Line ends counted in the data file, and the number of the record in hand.
 long data_line_ends();
 long current_record();
+// Records a print run can take: the line ends, and one more when text
+// follows the last of them.
+long data_record_count();
+// True while the open data file is read as UTF-8 (and turned into code
+// page 437 record by record).
+bool data_file_utf8();
 
 void flow_text(const char* text);
 void open_merge_file(const char* name);

@@ -51,6 +51,7 @@ int open_destination(char* setup) {
         return 1;
     }
     p.copies_placed = 0;
+    p.charset = print_charset(p.via_text_filter);
     print_control_string(setup);
     return 0;
 }
@@ -66,6 +67,8 @@ PrintState& print_state() {
 
 void reset_print_state() {
     the_state.destination.close();
+    the_state.via_text_filter = false;
+    the_state.charset = PrintCharset::cp437;
     the_state.labels = {};
     the_state.envelopes = {};
     the_state.copies_placed = 0;
@@ -106,8 +109,13 @@ void close_printer(Mode mode) {
         report_printer_failure();
 }
 
+// Every byte printed goes out here, in the run's charset.
+void print_bytes(const char* data, std::size_t size) {
+    write_in_charset(the_state.destination, the_state.charset, data, size);
+}
+
 void print_text(const char* text) {
-    the_state.destination.puts(text);
+    print_bytes(text, std::strlen(text));
 }
 
 void print_blanks(int count) {
@@ -115,22 +123,22 @@ void print_blanks(int count) {
     constexpr int run = sizeof blanks - 1;
     while (count > 0) {
         int n = count < run ? count : run;
-        the_state.destination.write(blanks, static_cast<std::size_t>(n));
+        print_bytes(blanks, static_cast<std::size_t>(n));
         count -= n;
     }
 }
 
 void print_line_ends(int count) {
     for (int i = 0; i < count; ++i)
-        the_state.destination.put('\n');
+        print_bytes("\n", 1);
 }
 
 void print_form_feed() {
-    the_state.destination.put('\f');
+    print_bytes("\f", 1);
 }
 
 bool printer_ok() {
-    return !the_state.destination.write_failed;
+    return !the_state.destination.failed();
 }
 
 bool escape_pressed() {

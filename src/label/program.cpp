@@ -6,6 +6,7 @@
 #include "label/menus.hpp"
 #include "label/merge_file.hpp"
 #include "label/options_file.hpp"
+#include "label/private/data_window.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
 #include "label/settings.hpp"
@@ -66,6 +67,7 @@ int run_peltar(int argc, const char* const* argv) {
 
     reset_settings(mode == 'L' ? Mode::label : Mode::envelope);
     reset_merge_file();
+    reset_data_window();
     reset_print_state();
     if (argc > 2) {
         // Room for the name and the ".$Y$" completion.

@@ -22,7 +22,7 @@ int ask_record_number(long& value, const char* word, const char* topic) {
         if (key == screen::key::esc)
             return 27;
         long n = parse_long(buffer);
-        if (n >= 1 && n <= merge_file().line_ends) {
+        if (n >= 1 && n <= data_record_count()) {
             value = n;
             return 0;
         }
@@ -31,7 +31,7 @@ int ask_record_number(long& value, const char* word, const char* topic) {
 
 bool ask_record_range(long& begin, long& end) {
     begin = 1;
-    end = merge_file().line_ends;
+    end = data_record_count();
     if (ask_record_number(begin, "Beginn", "begnum") == 27)
         return false;
     if (ask_record_number(end, "   End", "endnum") == 27)

@@ -92,8 +92,8 @@ int decimal_value(const char* text) {
 
 int trim_right(char* text) {
     int len = static_cast<int>(std::strlen(text));
-    // Read as signed bytes: codes 128-255 count as control characters too.
-    for (int i = len; i >= 0 && static_cast<signed char>(text[i]) <= ' '; --i)
+    // Codes 128-255 are letters and signs of code page 437, kept like text.
+    for (int i = len; i >= 0 && static_cast<unsigned char>(text[i]) <= ' '; --i)
         text[i] = '\0';
     return len;
 }

@@ -137,6 +137,14 @@ TEST_F(EnvelopePage, TheRunPrintsEachRecordOfTheRangeAndStopsAtABlankRecord) {
     EXPECT_EQ(printed(), bob + bob); // the blank third record ends the run
 }
 
+TEST_F(EnvelopePage, TheRunPrintsALastLineWithoutALineEnd) {
+    open_data("Ann\r\nBob");
+    tight_layout();
+    host::headless_push({keys::Enter, keys::Enter});
+    label::print_envelope_run();
+    EXPECT_EQ(printed(), "Ann" + crlf(5) + "Bob" + crlf(5));
+}
+
 TEST_F(EnvelopePage, ManualEntryPrintsTheTypedAddress) {
     to_lines({"Occupant", "1 Elm St"});
     number(settings().envelopes.copies, "2");

@@ -8,6 +8,7 @@
 #include "host/video_memory.hpp"
 #include "label/display.hpp"
 #include "label/merge_file.hpp"
+#include "label/private/data_window.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
 #include "label/settings.hpp"
@@ -46,6 +47,7 @@ class LabelTest : public ::testing::Test {
         help_topics().clear();
         label::reset_settings(mode);
         label::reset_merge_file();
+        label::reset_data_window();
         label::reset_print_state();
         label::set_text(label::settings().printer_destination, "OUT.PRN");
     }

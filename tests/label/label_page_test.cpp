@@ -256,11 +256,35 @@ TEST_F(LabelPage, TheRangePromptAcceptsOnlyRecordsOfTheFile) {
     EXPECT_EQ(row(12, 10, 14), "4 - 5");
 
     label::reset_merge_file();
-    open_data("no line end");
+    open_data("");
     host::headless_push({keys::Enter, keys::Enter, keys::Esc}); // nothing to accept
     label::set_text(settings().label_postprt, "R");
     label::print_label_run();
     EXPECT_EQ(printed(), "R");
+}
+
+TEST_F(LabelPage, ALastLineWithoutALineEndIsARecordLikeAnyOther) {
+    layout("noacross", "1");
+    layout("noupdown", "1");
+    layout("hbl", "1");
+    layout("paglen", "0");
+    auto page = [](const char* name) { return crlf() + line(3, {name}) + "\f"; };
+    for (const char* data : {"Name 1\r\nName 2\r\nName 3", "Name 3"}) {
+        SCOPED_TRACE(data);
+        open_data(data);
+        const long last = label::data_record_count();
+        host::headless_type(std::to_string(last) + "\r");
+        host::headless_push(keys::Enter); // the end offered is the last line
+        label::print_label_run();
+        EXPECT_EQ(printed(), page("Name 3"));
+    }
+    run_all(); // and a whole run ends after it
+    EXPECT_EQ(printed(), page("Name 3"));
+    open_data("Name 1\nName 2");
+    run_all();
+    EXPECT_EQ(printed(), page("Name 1") + page("Name 2"));
+    label::print_sample_page(); // the sample page from the last line prints it once
+    EXPECT_EQ(printed(), page("Name 2"));
 }
 
 TEST_F(LabelPage, F1AtTheRangePromptsShowsTheirTopicsAndEscClosesTheDestination) {

@@ -196,7 +196,7 @@ TEST_F(MergeFile, TheLineCountFlowsDotsThroughTheWindowAndScrollsIt) {
         lines += "x\n";
     write_file("BIG.TXT", lines);
     label::clear_data_window();
-    merge_file().flow_row = merge_file().flow_col = 0;
+    label::data_window().flow_row = label::data_window().flow_col = 0;
     // Count alone, without the record shown after it.
     label::flow_text("BIG.TXT");
     label::flow_text(" - Locating End Of Data.");
@@ -212,14 +212,14 @@ TEST_F(MergeFile, TheLineCountFlowsDotsThroughTheWindowAndScrollsIt) {
 
 TEST_F(MergeFile, FlowTextKeepsShortPiecesWholeAndBreaksLongOnesBeforeALetter) {
     label::clear_data_window();
-    merge_file().flow_row = 14;
-    merge_file().flow_col = 70;
+    label::data_window().flow_row = 14;
+    label::data_window().flow_col = 70;
     label::flow_text("<2:Springfield>"); // does not fit: starts the next line
     EXPECT_EQ(row(14, 70, 77), std::string(8, ' '));
     EXPECT_EQ(row(15, 2, 16), "<2:Springfield>");
 
-    merge_file().flow_row = 17;
-    merge_file().flow_col = 60;
+    label::data_window().flow_row = 17;
+    label::data_window().flow_col = 60;
     std::string text = std::string(12, 'A') + " " + std::string(70, 'B');
     label::flow_text(text.c_str()); // 18 cells of room; the blank at 12 is the break
     EXPECT_EQ(row(17, 60, 77), std::string(12, 'A') + std::string(6, ' '));

@@ -99,14 +99,21 @@ TEST_F(Primitives, PutCenteredLineOfNothingLeavesTheRow) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST(TrimRight, CutsTrailingBlanksControlAndHighBytes) {
+TEST(TrimRight, CutsTrailingBlanksAndControlCodesAndKeepsAccentedLetters) {
     const struct {
         const char* text;
         const char* trimmed;
         int result;
     } cases[] = {
-        {"AB  \t", "AB", 5}, {"AB\x82", "AB", 3},   {"   ", "", 3},         {"A B", "A B", 3},
-        {"", "", 0},         {"x\x7f", "x\x7f", 2}, {"1\xff \r\n", "1", 5}, {" lead", " lead", 5},
+        {"AB  \t", "AB", 5},
+        {"Jos\x82", "Jos\x82", 4},
+        {"   ", "", 3},
+        {"A B", "A B", 3},
+        {"", "", 0},
+        {"x\x7f", "x\x7f", 2},
+        {"1\xff \r\n", "1\xff", 5},
+        {" lead", " lead", 5},
+        {"Zo\x89 \x01", "Zo\x89", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/dos_file.hpp"
+#include "label/print_charset.hpp"
 #include "label/settings.hpp"
 
 #include <cstdint>
@@ -33,6 +34,10 @@ struct EnvelopeNumbers {
 
 struct PrintState {
     host::DosFile destination;
+    // The destination hands its job to the text filter (which takes UTF-8).
+    bool via_text_filter;
+    // What the open destination is written in, chosen when it was opened.
+    PrintCharset charset;
     LabelNumbers labels;
     EnvelopeNumbers envelopes;
     // Copies of the record in hand already placed on labels; the count

@@ -1,0 +1,39 @@
+// UTF-8 at the edges: checking that a file is UTF-8 in one pass, a block at
+// a time, and turning it into code page 437 as it is read.
+#pragma once
+
+#include <cstddef>
+
+namespace host {
+
+// The state of a check that runs over a file block by block; a character
+// may be split between two blocks.
+struct Utf8Check {
+    int pending = 0;           // continuation bytes still to come
+    unsigned char low = 0x80;  // the range the next continuation byte must lie in
+    unsigned char high = 0xBF; // (narrower after E0, ED, F0 and F4)
+    bool valid = true;
+    bool high_bytes = false; // a byte above 127 was seen
+};
+
+void utf8_check(Utf8Check& check, const unsigned char* data, std::size_t size);
+// True when everything checked was whole, well-formed UTF-8 (no overlong
+// forms, no surrogates, nothing above U+10FFFF) and held a byte above 127.
+bool utf8_check_passed(const Utf8Check& check);
+
+struct Utf8Decoder {
+    char32_t code = 0;
+    int pending = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+// Feeds one byte and writes into out the code page 437 codes it completes,
+// returning how many (0 to 2): a character that code page has no glyph for
+// gives "?"; U+FEFF (the byte-order mark spreadsheets put in front) gives
+// none. A broken sequence gives "?" and the byte is then taken afresh.
+int utf8_decode(Utf8Decoder& decoder, unsigned char byte, unsigned char out[2]);
+// Ends the text (a line end): a character left unfinished gives "?".
+int utf8_finish(Utf8Decoder& decoder, unsigned char out[1]);
+
+} // namespace host
