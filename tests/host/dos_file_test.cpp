@@ -88,6 +88,46 @@ TEST_F(DosFiles, ShouldJoinACarriageReturnSplitFromItsLineFeedByTheBuffer) {
     EXPECT_EQ(text.substr(65535), "\nz");
 }
 
+TEST_F(DosFiles, ShouldFindTheStartOfEachLineScanningBack) {
+    // Lines longer than half the buffer make the scan read from behind.
+    std::string big(40000, 'b');
+    std::string bytes = "one\r\n\n" + big + "\r\n" + big + big + "\nlast";
+    write("t.txt", bytes);
+    host::DosFile f = host::dos_open("t.txt", host::OpenMode::read, host::Translation::text);
+    const long third = 6, fourth = third + 40002, fifth = fourth + 80001;
+    struct Case {
+        long offset, start;
+    } cases[] = {
+        {static_cast<long>(bytes.size()), fifth},
+        {fifth - 1, fourth},
+        {fourth - 1, third},
+        {third, third},
+        {third - 1, 5},
+        {4, 0},
+        {0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.line_start_before(c.offset), c.start) << c.offset;
+        EXPECT_EQ(f.tell(), c.start);
+        EXPECT_EQ(f.get(), static_cast<unsigned char>(bytes[static_cast<std::size_t>(c.start)]));
+    }
+}
+
+TEST_F(DosFiles, ShouldHandOutRawBlocksUpToACtrlZInTextMode) {
+    std::string bytes = std::string(70000, 'a') + "\r\nb\x1A" + "after";
+    write("t.txt", bytes);
+    for (auto translation : {host::Translation::text, host::Translation::raw}) {
+        host::DosFile f = host::dos_open("t.txt", host::OpenMode::read, translation);
+        std::string seen;
+        for (auto block = f.read_block(); !block.empty(); block = f.read_block())
+            seen.append(block.begin(), block.end());
+        EXPECT_EQ(seen, translation == host::Translation::text ? bytes.substr(0, 70003) : bytes);
+        EXPECT_EQ(f.get(), -1);
+        EXPECT_TRUE(f.seek(70000)); // reading goes on as text mode reads
+        EXPECT_EQ(f.get(), translation == host::Translation::text ? '\n' : '\r');
+    }
+}
+
 TEST_F(DosFiles, ShouldWriteLineEndsAsCrLfInTextModeOnly) {
     {
         host::DosFile f = host::dos_open("OUT.TXT", host::OpenMode::write, host::Translation::text);

@@ -34,11 +34,79 @@ TEST_F(MergeFile, SplitsFieldsAtCommasWithQuotesBlanksAndEmptyFields) {
         {"\"\",x", {"", "x"}},
         {"  \"quoted\"  ,  plain  ", {"quoted", "plain"}},
         {"one\r", {"one"}}, // a lone CR is a control character of the field
+        // A doubled quote inside quotes is one quote, as CSV writers write it.
+        {"\"He said \"\"hi\"\"\",2", {"He said \"hi\"", "2"}},
+        {"\"Widgets \"\"R\"\" Us\",\"a, b\"", {"Widgets \"R\" Us", "a, b"}},
+        {"\"\"\"\"", {"\""}},
+        {"\"x\"\" y", {"x\" y"}},                           // unclosed: to the end of the line
+        {"a\"\"b,c", {"a\"\"b", "c"}},                      // quotes inside an unquoted field stay
+        {"San Jos\x82 ,Zo\x89", {"San Jos\x82", "Zo\x89"}}, // letters 80h-FFh are text
     };
     for (const Case& c : cases) {
         open_data(std::string(c.line) + "\n");
         EXPECT_EQ(fields(), c.fields) << "line: " << c.line;
     }
+}
+
+TEST_F(MergeFile, ReadsAUtf8FileAsCodePage437) {
+    // As a spreadsheet exports it: a byte-order mark, CR LF, quotes, accents,
+    // characters code page 437 has no glyph for, no last line end.
+    open_data("\xEF\xBB\xBFName,City\r\n"
+              "\"M\xC3\xBCller, Zo\xC3\xAB\",San Jos\xC3\xA9\r\n"
+              "\xE2\x82\xAC 5,\xE2\x98\xBA,\xCE\xB1\xE2\x94\x82");
+    EXPECT_TRUE(label::data_file_utf8());
+    EXPECT_EQ(fields(), (Fields{"Name", "City"}));
+    key(screen::key::pgdn);
+    EXPECT_EQ(fields(), (Fields{"M\x81ller, Zo\x89", "San Jos\x82"}));
+    EXPECT_EQ(row(14, 2, 42), " Record: 2  <1:M\x81ller, Zo\x89> <2:San Jos\x82> ");
+    key(screen::key::pgdn);
+    EXPECT_EQ(label::data_record_count(), 3);
+    EXPECT_EQ(fields(), (Fields{"? 5", "?", "\xE0\xB3"})); // α and │ have glyphs
+    key(screen::key::pgup);
+    EXPECT_EQ(fields(), (Fields{"M\x81ller, Zo\x89", "San Jos\x82"}));
+}
+
+TEST_F(MergeFile, TakesAFileThatIsNotUtf8ByteForByte) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"Latin-1", "Jos\xE9,M\xFCller\n"},
+        {"code page 437", "Jos\x82,M\x81ller\n"},
+        {"UTF-8 cut short at the end", "Jos\xC3\xA9\nM\xC3"},
+        {"an overlong form", "\xC0\xAF\n"},
+        {"a surrogate", "\xED\xA0\x80\n"},
+        {"ASCII only", "Jose\n"},
+    };
+    for (const Case& c : cases) {
+        open_data(c.bytes);
+        EXPECT_FALSE(label::data_file_utf8()) << c.what;
+        EXPECT_EQ(std::string(merge_file().record), c.bytes.substr(0, c.bytes.find('\n')))
+            << c.what;
+    }
+    // Bad bytes after a Ctrl-Z are not data: the file is still UTF-8.
+    open_data("Jos\xC3\xA9\n\x1A\xFF");
+    EXPECT_TRUE(label::data_file_utf8());
+    EXPECT_STREQ(merge_file().record, "Jos\x82");
+}
+
+TEST_F(MergeFile, CutsALongUtf8LineAt1024CharactersBetweenCharacters) {
+    std::string e_acute = "\xC3\xA9";
+    std::string line;
+    for (int i = 0; i < 1030; ++i)
+        line += e_acute;
+    // The line ends after "end" keep the records' numbers ahead of the
+    // lines counted, as a split line takes a number of its own.
+    open_data(line + "\n" + std::string(1024, 'x') + "\xC3\xA9\nend\n\n\n");
+    EXPECT_EQ(std::string(merge_file().record), std::string(1024, '\x82'));
+    key(screen::key::pgdn);
+    EXPECT_EQ(std::string(merge_file().record), std::string(6, '\x82'));
+    key(screen::key::pgdn);
+    EXPECT_EQ(std::string(merge_file().record), std::string(1024, 'x'));
+    key(screen::key::pgdn);
+    EXPECT_EQ(std::string(merge_file().record), "\x82");
+    key(screen::key::pgdn);
+    EXPECT_EQ(fields(), Fields{"end"});
 }
 
 TEST_F(MergeFile, KeepsTheFirst129FieldsOfALongRecord) {

@@ -1,0 +1,88 @@
+// What reaches the printer in which encoding: code page 437 bytes as they
+// are, or their UTF-8 when the data came as UTF-8, the job goes through the
+// text filter or PELTAR_CHARSET asks for it; columns counted by characters
+// either way.
+#include "label_fixture.hpp"
+
+#include "label/print_charset.hpp"
+#include "label/printing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using label::settings;
+using label_test::blanks;
+using label_test::crlf;
+using label_test::LabelTest;
+namespace keys = host::keys;
+
+class PrintCharset : public LabelTest {
+  protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        ::unsetenv("PELTAR_CHARSET");
+        label::LabelSettings& l = settings().labels;
+        for (auto [field, value] : {std::pair{l.paglen, "0"},
+                                    {l.hbl, "1"},
+                                    {l.noupdown, "1"},
+                                    {l.wbl, "10"},
+                                    {l.leftmar, "0"},
+                                    {l.topmar, "0"}})
+            label::set_text(field, label::number_capacity + 1, value);
+        label::set_text(settings().label_preprt, "\\x1b\\128");
+    }
+    void TearDown() override {
+        ::unsetenv("PELTAR_CHARSET");
+        LabelTest::TearDown();
+    }
+    // One page, two labels across: the set-up string, then one line.
+    static std::string page(const std::string& setup, const std::string& first, int width,
+                            const std::string& second) {
+        return setup + first + blanks(10 - width) + second + crlf() + "\f";
+    }
+    static void print_run() {
+        host::headless_push({keys::Enter, keys::Enter});
+        label::print_label_run();
+    }
+};
+
+TEST_F(PrintCharset, Utf8DataIsPrintedAsUtf8AndAlignedByCharacters) {
+    open_data("M\xC3\xBCller\r\nZo\xC3\xAB");
+    print_run();
+    EXPECT_EQ(printed(), page("\x1b\xC3\x87", "M\xC3\xBCller", 6, "Zo\xC3\xAB"));
+}
+
+TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
+    const std::string utf8 = page("\x1b\xC3\x87", "M\xC3\xBCller", 6, "Zo\xC3\xAB");
+    const std::string cp437 = page("\x1b\x80", "M\x81ller", 6, "Zo\x89");
+    struct Case {
+        const char* what;
+        std::string data;
+        const char* environment;
+        bool via_text_filter;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8 data", "M\xC3\xBCller\nZo\xC3\xAB\n", nullptr, false, utf8},
+        {"code page 437 data", "M\x81ller\nZo\x89\n", nullptr, false, cp437},
+        {"chosen UTF-8", "M\x81ller\nZo\x89\n", "utf-8", false, utf8},
+        {"chosen code page 437", "M\xC3\xBCller\nZo\xC3\xAB\n", "CP437", false, cp437},
+        {"text filter", "M\x81ller\nZo\x89\n", "CP437", true, utf8},
+        {"unknown name", "M\x81ller\nZo\x89\n", "latin1", false, cp437},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.environment)
+            ::setenv("PELTAR_CHARSET", c.environment, 1);
+        else
+            ::unsetenv("PELTAR_CHARSET");
+        label::print_state().via_text_filter = c.via_text_filter;
+        open_data(c.data);
+        print_run();
+        EXPECT_EQ(printed(), c.expected);
+    }
+}
+
+} // namespace
