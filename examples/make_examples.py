@@ -7,6 +7,12 @@ commas, quoted where they hold commas, empty fields where a value is
 missing, and a last line without a line end. Fields:
   1 name, 2 company, 3 street, 4 suite, 5 city, 6 state, 7 ZIP, 8 phone.
 
+CLIENTS.CSV is a client list of 10,000 rows as a spreadsheet saves it as
+"CSV UTF-8": a byte-order mark, a header row, UTF-8 names with accents,
+fields quoted where they hold commas or quotes, quotes inside doubled, CR LF
+line ends and no line end after the last row. Fields: 1 name, 2 company,
+3 street, 4 suite, 5 city, 6 state, 7 ZIP, as the options files expect.
+
 The options files hold the 59 lines the program reads and writes.
 Run it again to regenerate them; the output is the same every time.
 """
@@ -65,6 +71,44 @@ records.append("")  # a blank line: an empty record, as exports sometimes end
 records.append('"Last, Without A Line End",,"1 Final Way",,Springfield,IL,62701,')
 with open("CUSTOMER.TXT", "wb") as f:
     f.write("\r\n".join(records).encode("ascii"))
+
+
+# Accented names, all of letters code page 437 has, so that every one shows
+# and prints whole.
+accented_first = ["Jos\u00e9", "Zo\u00eb", "Fran\u00e7ois", "Ren\u00e9e", "J\u00fcrgen",
+                  "Bj\u00f6rn", "Chlo\u00e9", "In\u00e9s", "No\u00ebl", "\u00c5sa",
+                  "Th\u00e9o", "M\u00e5ns"]
+accented_last = ["M\u00fcller", "Garc\u00eda", "Lef\u00e8vre", "Sch\u00e4fer",
+                 "\u00c5str\u00f6m", "N\u00fa\u00f1ez", "Pe\u00f1a", "Bront\u00eb",
+                 "D\u00edaz", "H\u00e9bert", "G\u00f6tz", "Ib\u00e1\u00f1ez"]
+quoted_companies = ['Widgets "R" Us', 'The "Corner" Shop', 'Caf\u00e9 "Le Z\u00e8bre", Ltd.',
+                    "Smith, Jones & Co.", "Br\u00fcder M\u00fcller GmbH", ""]
+accented_cities = [("San Jos\u00e9", "CA", "951"), ("Montr\u00e9al", "QC", "H2X"),
+                   ("Qu\u00e9bec", "QC", "G1R"), ("Springfield", "IL", "627"),
+                   ("Portland", "OR", "972")]
+
+
+def csv_field(text):
+    # As spreadsheets write CSV: quoted only when it must be, quotes doubled.
+    if any(c in text for c in ',"'):
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+rows = [["Name", "Company", "Street", "Suite", "City", "State", "ZIP"]]
+for n in range(10000):
+    pick_first = accented_first if rng.random() < 0.5 else first
+    pick_last = accented_last if rng.random() < 0.5 else last
+    name = rng.choice(pick_first) + " " + rng.choice(pick_last)
+    city, state, zip3 = rng.choice(accented_cities)
+    company = rng.choice(quoted_companies if rng.random() < 0.4 else companies)
+    rows.append([name, company, "%d %s" % (rng.randrange(1, 9999), rng.choice(streets)),
+                 rng.choice(suites), city, state, zip3 + "%02d" % rng.randrange(100)])
+rows[-1][0] = "Zo\u00eb Ib\u00e1\u00f1ez-M\u00fcller"  # the last row, looked for
+rows[-1][1] = 'Widgets "R" Us'
+with open("CLIENTS.CSV", "wb") as f:
+    text = "\r\n".join(",".join(csv_field(v) for v in row) for row in rows)
+    f.write(b"\xef\xbb\xbf" + text.encode("utf-8"))
 
 
 def options(dest, data, labels, label_pre, label_post, label_block, envelopes, env_pre,

@@ -61,6 +61,25 @@ TEST_F(Examples, TheCustomerListOpensWithEveryRecord) {
     for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2))
         ++line_ends;
     EXPECT_EQ(line_ends, 11u * 66u);
+    EXPECT_NE(out.find("Last, Without A Line End"), std::string::npos);
+}
+
+TEST_F(Examples, TheSpreadsheetExportOpensAsUtf8WithEveryRowWhole) {
+    std::filesystem::copy_file(examples + "CLIENTS.CSV", "CLIENTS.CSV");
+    label::open_merge_file("clients.csv");
+    ASSERT_TRUE(label::data_file_utf8());
+    EXPECT_EQ(label::data_record_count(), 10001);
+    EXPECT_STREQ(label::field_text(1), "Name"); // no byte-order mark in front
+    for (long r = 1; r <= 10001; ++r) {
+        ASSERT_EQ(label::field_count(), 7) << "record " << r;
+        for (int f = 1; f <= 7; ++f)
+            ASSERT_EQ(std::string(label::field_text(f)).find('?'), std::string::npos)
+                << "record " << r << " field " << f;
+        label::read_record();
+    }
+    EXPECT_STREQ(label::field_text(1), "Zo\x89 Ib\xA0\xA4"
+                                       "ez-M\x81ller");
+    EXPECT_STREQ(label::field_text(2), "Widgets \"R\" Us");
 }
 
 } // namespace
