@@ -1,13 +1,21 @@
 // Opening a large merge data file: counting its lines with a dot flowing
 // through the data window for each, then showing record 1. Headless, and with
-// the terminal presenter attached to a pseudo-terminal. Memory stays flat in
-// the size of the file: compare max_rss_kib between the sizes (run one size
-// per process with --benchmark_filter for a clean figure).
+// the terminal presenter attached to a pseudo-terminal; beside it `wc -l` on
+// the same file, the yardstick for a line count (the count should take at
+// most three times as long). Memory stays flat in the size of the file:
+// compare max_rss_kib between the sizes (run one size per process with
+// --benchmark_filter for a clean figure).
 #include "bench_label_pty.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+extern char** environ;
 
 namespace {
 
@@ -24,6 +32,34 @@ void BM_OpenMergeFile(benchmark::State& state) {
     label::close_merge_file();
     bench_label::report(state, "lines_per_s", lines, pty.get());
 }
+
+// `wc -l` started on the file, its output thrown away; the time includes
+// starting the process, as a user running it would see.
+void BM_WcLines(benchmark::State& state) {
+    std::string name = bench_label::data_file(state.range(0));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char wc[] = "wc", lines_flag[] = "-l";
+    char* argv[] = {wc, lines_flag, name.data(), nullptr};
+    for (auto _ : state) {
+        pid_t pid;
+        int status = 0;
+        if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || status != 0) {
+            state.SkipWithError("wc -l did not run");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+BENCHMARK(BM_WcLines)
+    ->ArgNames({"lines"})
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_OpenMergeFile)
     ->ArgNames({"lines", "terminal"})
