@@ -48,15 +48,17 @@ inline const std::filesystem::path& scratch() {
 }
 
 // A customer list of the given number of lines, made once; returns its name.
-inline std::string data_file(long lines) {
+// An accented one is UTF-8, with an accented name on every line.
+inline std::string data_file(long lines, bool accented = false) {
     scratch();
-    std::string name = "D" + std::to_string(lines) + ".TXT";
+    std::string name = (accented ? "U" : "D") + std::to_string(lines) + ".TXT";
     if (!std::filesystem::exists(name)) {
         std::ofstream out(name, std::ios::binary);
         std::string line;
+        const std::string customer = accented ? "\"Zo\xC3\xAB M\xC3\xBCller " : "\"Customer ";
         for (long i = 1; i <= lines; ++i) {
-            line = "\"Customer " + std::to_string(i) + "\",\"Acme, Inc.\"," +
-                   std::to_string(i % 9999) + " Main St,,Springfield,IL,62701\r\n";
+            line = customer + std::to_string(i) + "\",\"Acme, Inc.\"," + std::to_string(i % 9999) +
+                   " Main St,,Springfield,IL,62701\r\n";
             out << line;
         }
     }

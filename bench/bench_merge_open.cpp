@@ -22,12 +22,13 @@ namespace {
 void BM_OpenMergeFile(benchmark::State& state) {
     long lines = state.range(0);
     bool terminal = state.range(1) != 0;
-    std::string name = bench_label::data_file(lines);
+    bool accented = state.range(2) != 0;
+    std::string name = bench_label::data_file(lines, accented);
     auto pty = bench_label::attach_screen(terminal);
     for (auto _ : state) {
         label::open_merge_file(name.c_str());
-        if (label::data_line_ends() != lines)
-            state.SkipWithError("wrong line count");
+        if (label::data_line_ends() != lines || label::data_file_utf8() != accented)
+            state.SkipWithError("wrong line count or encoding");
     }
     label::close_merge_file();
     bench_label::report(state, "lines_per_s", lines, pty.get());
@@ -36,7 +37,7 @@ void BM_OpenMergeFile(benchmark::State& state) {
 // `wc -l` started on the file, its output thrown away; the time includes
 // starting the process, as a user running it would see.
 void BM_WcLines(benchmark::State& state) {
-    std::string name = bench_label::data_file(state.range(0));
+    std::string name = bench_label::data_file(state.range(0), state.range(1) != 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -55,17 +56,19 @@ void BM_WcLines(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WcLines)
-    ->ArgNames({"lines"})
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgNames({"lines", "utf8"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 BENCHMARK(BM_OpenMergeFile)
-    ->ArgNames({"lines", "terminal"})
-    ->Args({100000, 0})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
+    ->ArgNames({"lines", "terminal", "utf8"})
+    ->Args({100000, 0, 0})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({1000000, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
