@@ -90,24 +90,32 @@ void flow_dots(long count) {
     static const char dots[] = "............................................................"
                                "................";
     constexpr long per_line = data_right - data_left; // a dot never lands on the last column
+    constexpr long window_rows = data_bottom - data_top + 1;
     if (w.flow_col < data_left)
         w.flow_col = data_left;
     if (w.flow_row < data_top)
         w.flow_row = data_top;
-    // The lines that scroll out of sight before the last few are never
-    // drawn: the window ends as it would after count single dots.
-    constexpr long window_rows = data_bottom - data_top + 1;
     while (count > 0) {
         long room = data_right - w.flow_col;
-        long n = count < room ? count : room;
-        long later_lines = (count - n) / per_line;
-        if (later_lines > window_rows) {
-            // Whole lines of dots scroll this one away: skip ahead by whole
-            // lines, leaving the same dots and scroll as drawing them.
-            long skipped = later_lines - window_rows;
-            count -= skipped * per_line;
+        long full_lines_after = count >= room ? (count - room) / per_line : 0;
+        if (full_lines_after > window_rows) {
+            // This line and the full lines after it but the last few scroll
+            // out of sight before the count ends: they are passed over as
+            // line ends only, which leaves the window as drawing them would.
+            long passed = 1 + full_lines_after - window_rows;
+            count -= room + (passed - 1) * per_line;
+            long below = data_bottom - w.flow_row;
+            w.flow_col = data_left;
+            if (passed <= below) {
+                w.flow_row += static_cast<int>(passed);
+            } else {
+                w.flow_row = data_bottom;
+                long scrolled = passed - below;
+                scroll_up(scrolled < window_rows ? static_cast<int>(scrolled) : 0);
+            }
             continue;
         }
+        long n = count < room ? count : room;
         char piece[width + 1];
         std::memcpy(piece, dots, static_cast<std::size_t>(n));
         piece[n] = '\0';

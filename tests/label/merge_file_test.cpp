@@ -278,6 +278,49 @@ TEST_F(MergeFile, TheLineCountFlowsDotsThroughTheWindowAndScrollsIt) {
     EXPECT_EQ(merge_file().line_ends, 2000);
 }
 
+TEST_F(MergeFile, DotsDrawnAtOnceLeaveTheWindowAsDotsOneByOne) {
+    const struct {
+        int row, col;
+        long dots;
+    } cases[] = {{14, 2, 0},
+                 {14, 2, 1},
+                 {14, 2, 75},
+                 {14, 2, 76},
+                 {14, 40, 37},
+                 {14, 40, 38},
+                 {20, 70, 10},
+                 {17, 5, 600},
+                 {14, 2, 2000},
+                 {0, 0, 5000},
+                 // around the most lines that can be passed over unseen
+                 {16, 30, 47 + 75 * 7},
+                 {16, 30, 47 + 75 * 8},
+                 {16, 30, 47 + 75 * 8 + 1},
+                 {19, 60, 17 + 75 * 9 - 1},
+                 {15, 2, 75 * 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dots) + " dots from " + std::to_string(c.row) + "," +
+                     std::to_string(c.col));
+        auto fill = [&](bool at_once) {
+            for (int r = 14; r <= 20; ++r)
+                screen::put_text(r, 2, screen::normal_attr(), std::string(76, 'x').c_str());
+            label::data_window() = {c.row, c.col};
+            if (at_once)
+                label::flow_dots(c.dots);
+            else
+                for (long i = 0; i < c.dots; ++i)
+                    label::flow_text(".");
+            std::string window;
+            for (int r = 14; r <= 20; ++r)
+                window += row(r, 2, 77) + "\n";
+            return window + std::to_string(label::data_window().flow_row) + "," +
+                   std::to_string(label::data_window().flow_col);
+        };
+        std::string one_by_one = fill(false);
+        EXPECT_EQ(fill(true), one_by_one);
+    }
+}
+
 TEST_F(MergeFile, FlowTextKeepsShortPiecesWholeAndBreaksLongOnesBeforeALetter) {
     label::clear_data_window();
     label::data_window().flow_row = 14;
