@@ -29,9 +29,13 @@ bool write_in_charset(host::DosFile& destination, PrintCharset charset, const ch
     while (size > 0) {
         std::size_t take = size < 256 ? size : 256;
         std::size_t n = 0;
-        for (std::size_t i = 0; i < take; ++i)
-            n += static_cast<std::size_t>(
-                host::cp437_to_utf8(static_cast<unsigned char>(data[i]), out + n));
+        for (std::size_t i = 0; i < take; ++i) {
+            auto code = static_cast<unsigned char>(data[i]);
+            if (code < 0x80)
+                out[n++] = static_cast<char>(code);
+            else
+                n += static_cast<std::size_t>(host::cp437_to_utf8(code, out + n));
+        }
         if (!destination.write(out, n))
             return false;
         data += take;
