@@ -36,6 +36,17 @@ long count_line_feeds(const unsigned char* data, std::size_t size) {
     return count;
 }
 
+// What was known of the file: its counts, the record in hand, the encoding.
+void forget_counts(MergeFile& m) {
+    m.line_ends = 0;
+    m.last_line_offset = 0;
+    m.current = 0;
+    m.trailing_line = false;
+    m.utf8 = false;
+    m.past_end = false;
+    m.utf8_check = {};
+}
+
 // One record character from the file: a byte as it is, or in a UTF-8 file
 // the code page 437 codes the byte completes.
 int decode(MergeFile& m, host::Utf8Decoder& decoder, int byte, unsigned char out[2]) {
@@ -88,13 +99,7 @@ MergeFile& merge_file() {
 
 void reset_merge_file() {
     the_file.stream.close();
-    the_file.line_ends = 0;
-    the_file.last_line_offset = 0;
-    the_file.current = 0;
-    the_file.trailing_line = false;
-    the_file.utf8 = false;
-    the_file.past_end = false;
-    the_file.utf8_check = {};
+    forget_counts(the_file);
     the_file.record[0] = '\0';
     the_file.split[0] = '\0';
     the_file.field_count = 0;
@@ -172,13 +177,8 @@ void close_merge_file() {
 
 bool open_merge_stream(const char* name) {
     MergeFile& m = the_file;
-    m.line_ends = 0;
-    m.last_line_offset = 0;
-    m.current = 0;
-    m.trailing_line = false;
-    m.utf8 = false;
-    m.utf8_check = {};
     m.stream.close();
+    forget_counts(m);
     m.stream = host::dos_open(name, host::OpenMode::read, host::Translation::text);
     return m.stream.is_open();
 }
