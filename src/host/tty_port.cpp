@@ -123,22 +123,21 @@ bool lost_error(int error) {
            error == ENOENT;
 }
 
-} // namespace
-
-std::string tty_com_path(int port) {
-    const char* name = port == 1 ? "NORVDIAL_COM1" : "NORVDIAL_COM2";
-    const char* value = std::getenv(name);
-    if (value && value[0])
-        return value;
-    return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+bool is_pseudo_terminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    unsigned m = major(st.st_rdev);
+    // Unix 98 masters (128-135) and slaves (136-143), and the old BSD
+    // slaves (3).
+    return (m >= 128 && m <= 143) || m == 3;
 }
 
-TtyPort::~TtyPort() {
-    tty_close(*this);
-}
-
-int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
-    tty_close(port);
+// Takes the UUCP lock, opens the device and takes its flock, in that order:
+// opening raises DTR, so a port another program uses is never opened. The
+// descriptor, or -1 with the reason in report and no lock left behind. On
+// success lock_path names our lock file (empty when none is used).
+int open_locked(const char* path, int access, char* lock_path, TtyOpenReport* report) {
     if (report) {
         *report = TtyOpenReport{};
         report->path = path;
@@ -154,12 +153,9 @@ int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
         fail(report, TtyFailure::not_a_terminal, ENOTTY);
         return -1;
     }
-
-    // The UUCP lock first, so that a port another program uses is never
-    // opened (opening raises DTR).
     int holder = 0;
-    char lock_path[sizeof port.lock_path] = {};
-    if (uucp_lock(path, lock_path, sizeof lock_path, &holder) == UucpLockResult::busy) {
+    lock_path[0] = 0;
+    if (uucp_lock(path, lock_path, sizeof(TtyPort::lock_path), &holder) == UucpLockResult::busy) {
         fail(report, TtyFailure::busy, EBUSY);
         if (report)
             report->busy_pid = holder;
@@ -170,7 +166,7 @@ int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
         lock_path[0] = 0;
     };
 
-    int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
         drop_lock();
@@ -211,15 +207,47 @@ int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
             report->busy_pid = pid;
         return -1;
     }
+    return fd;
+}
+
+} // namespace
+
+std::string tty_com_path(int port) {
+    const char* name = port == 1 ? "NORVDIAL_COM1" : "NORVDIAL_COM2";
+    const char* value = std::getenv(name);
+    if (value && value[0])
+        return value;
+    return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+TtyPort::~TtyPort() {
+    tty_close(*this);
+}
+
+int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
+    tty_close(port);
+    char lock_path[sizeof port.lock_path] = {};
+    int fd = open_locked(path, O_RDWR, lock_path, report);
+    if (fd < 0)
+        return -1;
     ::ioctl(fd, TIOCEXCL); // refused by some drivers; the flock still holds
 
     port.fd = fd;
     port.lost = false;
+    port.is_pty = is_pseudo_terminal(fd);
     port.have_saved = tty_save_settings(fd, &port.saved) == 0;
     std::snprintf(port.lock_path, sizeof port.lock_path, "%s", lock_path);
     if (lock_path[0])
         remember_lock(lock_path);
-    tty_make_raw(fd);
+    // A line that echoes or translates would corrupt every transfer: such a
+    // port is not used.
+    if (!port.have_saved || tty_make_raw(fd) != 0) {
+        int error = errno;
+        port.have_saved = false; // nothing was changed
+        tty_close(port);
+        fail(report, TtyFailure::other, error);
+        return -1;
+    }
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIS, &lines); // pseudo-terminals have no modem lines
     // Start clean, like a UART whose registers were read once at open.
@@ -230,10 +258,12 @@ int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
 void tty_close(TtyPort& port) {
     if (port.fd >= 0) {
         if (!port.lost) {
-            tty_drain(port, 2000);
-            // What a stuck line could not send would hold close() up for
-            // half a minute.
-            ::tcflush(port.fd, TCOFLUSH);
+            // Only what a stuck line could not send is thrown away: it would
+            // hold close() up for half a minute. Flushing a line that has
+            // drained would also drop what a pseudo-terminal's peer has not
+            // read yet.
+            if (!tty_drain(port, 2000))
+                ::tcflush(port.fd, TCOFLUSH);
             if (port.have_saved)
                 tty_restore_settings(port.fd, port.saved);
         }
@@ -248,15 +278,18 @@ void tty_close(TtyPort& port) {
         port.lock_path[0] = 0;
     }
     port.lost = false;
+    port.is_pty = false;
     port.have_saved = false;
 }
 
 int tty_peek_line(const char* path, TtyLine* line) {
-    int fd = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char lock_path[sizeof(TtyPort::lock_path)] = {};
+    int fd = open_locked(path, O_RDONLY, lock_path, nullptr);
     if (fd < 0)
         return -1;
-    int result = ::isatty(fd) ? tty_get_line(fd, line) : -1;
+    int result = tty_get_line(fd, line);
     ::close(fd);
+    uucp_unlock(lock_path);
     return result;
 }
 
@@ -320,18 +353,33 @@ void tty_discard_input(TtyPort& port) {
         ::tcflush(port.fd, TCIFLUSH);
 }
 
-void tty_drain(TtyPort& port, int timeout_ms) {
+bool tty_drain(TtyPort& port, int timeout_ms) {
     if (port.fd < 0 || port.lost)
-        return;
+        return true;
     std::int64_t deadline = monotonic_ms() + timeout_ms;
-    int queued = 0;
-    while (::ioctl(port.fd, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonic_ms() < deadline)
+    for (;;) {
+        int queued = 0;
+        // A device that cannot tell how much it holds is taken as drained.
+        if (::ioctl(port.fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            return true;
+        if (monotonic_ms() >= deadline)
+            return false;
         sleep_ms(10);
+    }
 }
 
 void tty_set_break(TtyPort& port, bool on) {
     if (port.fd >= 0 && !port.lost)
         ::ioctl(port.fd, on ? TIOCSBRK : TIOCCBRK); // pseudo-terminals refuse it
+}
+
+int tty_set_dtr(TtyPort& port, bool on) {
+    if (port.fd < 0 || port.lost)
+        return -1;
+    int lines = TIOCM_DTR;
+    if (::ioctl(port.fd, on ? TIOCMBIS : TIOCMBIC, &lines) == 0)
+        return 0;
+    return port.is_pty ? 0 : -1; // a pseudo-terminal has no DTR to change
 }
 
 std::string tty_failure_text(const TtyOpenReport& report) {

@@ -51,24 +51,29 @@ struct TtyPort {
     bool is_open() const { return fd >= 0; }
 
     int fd = -1;
-    bool lost = false; // hung up or vanished; no more I/O is tried
+    bool lost = false;   // hung up or vanished; no more I/O is tried
+    bool is_pty = false; // a pseudo-terminal: no modem lines, no data format
     bool have_saved = false;
     TtySavedSettings saved{};
     char lock_path[256] = {}; // UUCP lock file we own, or empty
 };
 
-// Opens the device exclusively. 0 on success; -1 with the reason in report.
+// Opens the device exclusively and raw. 0 on success; -1 with the reason in
+// report (a device that cannot be made raw is not kept open).
 int tty_open(TtyPort& port, const char* path, TtyOpenReport* report);
 // Restores the settings found at open (HUPCL stays cleared, so DTR stays up),
 // drops the locks and closes. Safe on a closed port.
 void tty_close(TtyPort& port);
 
 // Reads and programs the line. Speeds the hardware has no standard code for
-// go through termios2 (BOTHER). 0 on success, -1 on failure.
+// go through termios2 (BOTHER). A speed of 0 changes only the data format.
+// 0 on success; -1 when the device refused the setting or kept another
+// speed than the one asked for (tty_get_line then tells what it has).
 int tty_get_line(int fd, TtyLine* line);
 int tty_set_line(int fd, const TtyLine& line);
-// Reads the line of a device that is not open here (opened for reading and
-// closed again, nothing changed). 0 or -1.
+// Reads the line of a device that is not open here: under its UUCP lock and
+// flock, opened for reading and closed again, nothing changed. 0, or -1 when
+// it is missing, busy or no terminal.
 int tty_peek_line(const char* path, TtyLine* line);
 
 // Moves up to size received bytes into buffer without waiting. Result: the
@@ -84,10 +89,14 @@ int tty_wait_readable(TtyPort& port, int timeout_ms);
 int tty_wait_writable(TtyPort& port, int timeout_ms);
 // Discards what was received and not yet read.
 void tty_discard_input(TtyPort& port);
-// Waits, up to timeout_ms, until written bytes have left the device.
-void tty_drain(TtyPort& port, int timeout_ms);
+// Waits, up to timeout_ms, until written bytes have left the device: true
+// when they have, false when some are still queued.
+bool tty_drain(TtyPort& port, int timeout_ms);
 // Holds the line in break (on) or releases it. Refusals are ignored.
 void tty_set_break(TtyPort& port, bool on);
+// Raises or drops DTR. 0, or -1 when the device refused (a pseudo-terminal,
+// which has no DTR, never does).
+int tty_set_dtr(TtyPort& port, bool on);
 
 // One line of text saying why the port could not be opened, e.g.
 // "/dev/ttyS0: in use by process 1234".

@@ -96,7 +96,13 @@ int tty_set_line(int fd, const TtyLine& line) {
         t.c_ospeed = line.speed;
         t.c_ispeed = line.speed;
     }
-    return ioctl(fd, TCSETS2, &t) == 0 ? 0 : -1;
+    if (ioctl(fd, TCSETS2, &t) != 0)
+        return -1;
+    // Drivers adjust what they cannot do instead of failing: read it back.
+    struct termios2 now {};
+    if (ioctl(fd, TCGETS2, &now) != 0)
+        return -1;
+    return line.speed == 0 || now.c_ospeed == line.speed ? 0 : -1;
 }
 
 int tty_make_raw(int fd) {

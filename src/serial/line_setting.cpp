@@ -60,28 +60,41 @@ LineSetting& current_line() {
     return serial_state().current;
 }
 
-void serial_set_line(int port, LineSetting setting) {
+int serial_set_line(int port, LineSetting setting) {
     SerialState& s = serial_state();
-    if (is_open_port(port)) {
-        // A speed the table lacks (0 included) leaves the device's speed as
-        // it is and changes only the data format.
-        std::uint32_t speed = speed_in_table(setting.speed) ? device_speed(setting.speed) : 0;
-        host::tty_set_line(s.tty.fd, host::TtyLine{speed, setting.line_control});
-    }
     s.current = setting;
+    s.current_port = com_number(port);
+    if (!is_open_port(port))
+        return 0; // serial_open programs it
+    // A speed the table lacks (0 included) leaves the device's speed as it
+    // is and changes only the data format.
+    std::uint32_t speed = speed_in_table(setting.speed) ? device_speed(setting.speed) : 0;
+    s.open_format = setting.line_control;
+    if (host::tty_set_line(s.tty.fd, host::TtyLine{speed, setting.line_control}) == 0)
+        return 0;
+    // Refused: the speed the device kept is the one in use.
+    s.current.speed = serial_get_line(port).speed;
+    return 1;
 }
 
 LineSetting serial_get_line(int port) {
     SerialState& s = serial_state();
+    port = com_number(port);
     host::TtyLine line{};
-    int result;
-    if (is_open_port(port))
-        result = s.tty.lost ? -1 : host::tty_get_line(s.tty.fd, &line);
-    else
-        result = host::tty_peek_line(host::tty_com_path(com_number(port)).c_str(), &line);
-    if (result != 0)
+    if (is_open_port(port)) {
+        if (s.tty.lost || host::tty_get_line(s.tty.fd, &line) != 0)
+            return s.current;
+        std::uint8_t format = line.line_control;
+        if (s.tty.is_pty && s.open_format >= 0)
+            format = static_cast<std::uint8_t>(s.open_format);
+        return LineSetting{table_speed(line.speed), format};
+    }
+    // What was made for a port that is not open stands until it opens.
+    if (s.current_port == port)
         return s.current;
-    return LineSetting{table_speed(line.speed), line.line_control};
+    if (host::tty_peek_line(host::tty_com_path(port).c_str(), &line) == 0)
+        return LineSetting{table_speed(line.speed), line.line_control};
+    return LineSetting{0, format_none_8}; // nothing known: the speed is left as it is
 }
 
 } // namespace serial

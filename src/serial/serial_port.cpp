@@ -45,6 +45,7 @@ int serial_open(int port, int format_choice) {
     }
     state.failure_text.clear();
     state.open_port = port;
+    state.open_format = -1;
     state.saved = serial_get_line(port);
     state.current.line_control = line_control_for(format_choice);
     serial_set_line(port, state.current);
@@ -57,6 +58,7 @@ int serial_close() {
     // Puts back everything found at open; DTR stays up.
     host::tty_close(state.tty);
     state.current = state.saved;
+    state.current_port = state.open_port;
     state.open_port = 0;
     return 0;
 }
@@ -130,6 +132,13 @@ int serial_send_break() {
     return 0;
 }
 
+int serial_drop_dtr(int ms) {
+    if (state.open_port == 0 || host::tty_set_dtr(state.tty, false) != 0)
+        return 1;
+    host::sleep_ms(ms);
+    return host::tty_set_dtr(state.tty, true) == 0 ? 0 : 1;
+}
+
 int serial_open_port() {
     return state.open_port;
 }
@@ -156,6 +165,8 @@ void serial_reset() {
     serial_close();
     state.tty.lost = false;
     state.current = LineSetting{1200, 0};
+    state.current_port = 0;
+    state.open_format = -1;
     state.saved = LineSetting{0, 0};
     state.failure_text.clear();
     ring_clear();

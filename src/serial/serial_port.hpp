@@ -43,12 +43,16 @@ int serial_open(int port, int format_choice);
 int serial_close();
 // Programs the port when it is the open one; a port that is not open only
 // records the setting, which serial_open then applies. Either way the
-// setting becomes the current line setting.
-void serial_set_line(int port, LineSetting setting);
-// The port's setting as the device reports it (speed 0 when not in the
-// table). A port that cannot be read gives the current line setting.
+// setting becomes the current line setting. 0, or 1 when the device refused
+// the speed: the current setting then holds the speed the device kept.
+int serial_set_line(int port, LineSetting setting);
+// The port's setting: the open port's as the device reports it (speed 0
+// when not in the table; the format last programmed where the device keeps
+// none, as on a pseudo-terminal); a port that is not open gives the setting
+// last made for it, else the device's own. A device that cannot be read and
+// has had no setting made gives speed 0, which leaves its speed alone.
 LineSetting serial_get_line(int port);
-// The setting last programmed; its speed is the dialer's configured speed.
+// The setting last made; its speed is the dialer's configured speed.
 LineSetting& current_line();
 
 // 0 when every byte went out, 1 when the line took nothing for more than
@@ -63,6 +67,9 @@ int serial_get_byte();
 int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms);
 void serial_flush();
 int serial_send_break();
+// Drops DTR for the given time and raises it again: a Hayes modem hangs up.
+// 0, or 1 when the port refused (or none is open).
+int serial_drop_dtr(int ms);
 
 // Which port is open: 0 none, else 1 or 2.
 int serial_open_port();

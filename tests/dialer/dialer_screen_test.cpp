@@ -39,8 +39,8 @@ TEST_F(Dialer, ScreenShowsBothBoxesTheBannerAndTheCommandMenu) {
 }
 
 TEST_F(Dialer, StatusLineShowsPortSpeedFormatEchoAndTitle) {
-    dialer::settings().port = 2; // COM2 does not exist: the recorded speed shows
-    serial::current_line().speed = 1200;
+    dialer::settings().port = 2; // COM2 does not exist: the speed set for it shows
+    serial::serial_set_line(2, serial::LineSetting{1200, serial::format_even_7});
     dialer::settings().format_choice = 2;
     dialer::settings().echo_on = 0;
     dialer::show_status("Dial");

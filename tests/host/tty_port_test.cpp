@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,20 @@ class TtyLocking : public ::testing::Test {
         host::set_uucp_lock_dir("/var/lock");
         std::system(("rm -rf '" + lock_dir + "'").c_str());
     }
+    // A live process that holds the port's lock file, as another program.
+    pid_t start_lock_holder() {
+        pid_t holder = ::fork();
+        if (holder == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        std::ofstream(lock_file) << hdb_pid(holder);
+        return holder;
+    }
+    static void stop(pid_t holder) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    }
     testing_pty::PtyPeer peer;
     std::string lock_dir, lock_file;
 };
@@ -71,12 +87,7 @@ TEST_F(TtyLocking, LockFileHoldsOurPidWhileOpenAndGoesOnClose) {
 }
 
 TEST_F(TtyLocking, LiveLockMakesThePortBusyAndNamesItsProcess) {
-    pid_t holder = ::fork();
-    if (holder == 0) {
-        ::pause();
-        ::_exit(0);
-    }
-    std::ofstream(lock_file) << hdb_pid(holder);
+    pid_t holder = start_lock_holder();
     host::TtyPort port;
     host::TtyOpenReport report;
     EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), &report), -1);
@@ -85,8 +96,7 @@ TEST_F(TtyLocking, LiveLockMakesThePortBusyAndNamesItsProcess) {
     EXPECT_NE(host::tty_failure_text(report).find("in use by process " + std::to_string(holder)),
               std::string::npos);
     EXPECT_EQ(read_file(lock_file), hdb_pid(holder)) << "someone else's lock is left alone";
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    stop(holder);
 }
 
 TEST_F(TtyLocking, StaleLockIsTakenOver) {
@@ -128,6 +138,36 @@ TEST_F(TtyLocking, LockIsRemovedWhenTheProgramIsKilled) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child status " << status;
     EXPECT_FALSE(testing_pty::path_exists(lock_file));
+}
+
+TEST_F(TtyLocking, PortLockedByAnotherProgramIsNeverOpened) {
+    pid_t holder = start_lock_holder();
+    // Opening a serial device raises DTR: watch the device for any open.
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, peer.port_path.c_str(), IN_OPEN), 0);
+
+    host::TtyLine line{};
+    EXPECT_EQ(host::tty_peek_line(peer.port_path.c_str(), &line), -1);
+    host::TtyPort port;
+    EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), nullptr), -1);
+    pollfd p{watch, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the device was opened while another program held it";
+    int opened = ::open(peer.port_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    EXPECT_EQ(::poll(&p, 1, 5000), 1) << "the watch sees an open";
+    ::close(opened);
+    ::close(watch);
+    stop(holder);
+}
+
+TEST_F(TtyLocking, PeekReadsTheLineUnderTheLockAndLeavesNoLock) {
+    host::TtyLine line{};
+    ASSERT_EQ(host::tty_peek_line(peer.port_path.c_str(), &line), 0);
+    EXPECT_EQ(line.line_control, 0x03);
+    EXPECT_FALSE(testing_pty::path_exists(lock_file));
+    host::TtyPort port;
+    EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), nullptr), 0);
+    EXPECT_EQ(host::tty_peek_line(peer.port_path.c_str(), &line), -1) << "ours while open";
 }
 
 TEST(TtyOpen, ReasonsForUnavailablePorts) {

@@ -93,11 +93,12 @@ TEST_F(LineSettings, FormatChoiceSetsDataBitsAndParity) {
     for (const Case& c : cases) {
         ASSERT_EQ(serial_open(1, c.choice), open_ok);
         EXPECT_EQ(current_line().line_control, c.line_control) << "choice " << c.choice;
+        // Where the device keeps no format, the one programmed reads back.
+        EXPECT_EQ(serial_get_line(1).line_control, c.line_control) << "choice " << c.choice;
         testing_pty::ProbedLine line = probe();
         if (device_keeps_format) {
             EXPECT_EQ(line.data_bits, c.data_bits) << "choice " << c.choice;
             EXPECT_EQ(line.parity, c.parity) << "choice " << c.choice;
-            EXPECT_EQ(serial_get_line(1).line_control, c.line_control);
         }
         EXPECT_FALSE(line.two_stop_bits);
         EXPECT_TRUE(line.clocal);
@@ -143,13 +144,34 @@ TEST_F(LineSettings, ClosedPortIsReadFromTheDevice) {
     EXPECT_EQ(serial_get_line(1).speed, 0) << "a speed the table lacks reads as 0";
 }
 
-TEST_F(LineSettings, SettingAClosedPortOnlyRecordsIt) {
+TEST_F(LineSettings, SettingAClosedPortIsRecordedReadsBackAndTakesEffectAtOpen) {
     ASSERT_TRUE(testing_pty::force_line(watch, 2400));
-    serial_set_line(1, LineSetting{9600, format_none_8});
+    serial_set_line(1, LineSetting{9600, format_even_7});
     EXPECT_EQ(current_line().speed, 9600);
     EXPECT_EQ(probe().speed, 2400u);
+    // A second reading of the settings (norvdial's -I) finds it again.
+    EXPECT_EQ(serial_get_line(1).speed, 9600);
+    EXPECT_EQ(serial_get_line(1).line_control, format_even_7);
+    current_line().speed = 4800; // norvdial's -S
+    EXPECT_EQ(serial_get_line(1).speed, 4800);
     ASSERT_EQ(serial_open(1, 0), open_ok);
-    EXPECT_EQ(probe().speed, 9600u) << "open applies the recorded speed";
+    EXPECT_EQ(probe().speed, 4800u) << "open applies the recorded speed";
+    EXPECT_EQ(serial_get_line(1).speed, 4800);
+}
+
+TEST_F(LineSettings, UnreadableDeviceNeverGivesAMadeUpSpeed) {
+    // COM1 missing, COM2 on the line: what the settings read from COM1 must
+    // not reprogram COM2 to the driver's starting speed.
+    ::setenv("NORVDIAL_COM2", peer.port_path.c_str(), 1);
+    ::setenv("NORVDIAL_COM1", (peer.dir + "/no-such-port").c_str(), 1);
+    ASSERT_TRUE(testing_pty::force_line(watch, 4800));
+    LineSetting found = serial_get_line(1);
+    EXPECT_EQ(found.speed, 0);
+    serial_set_line(1, found);
+    EXPECT_EQ(serial_get_line(1).speed, 0) << "reads back as set";
+    ASSERT_EQ(serial_open(2, 0), open_ok);
+    EXPECT_EQ(probe().speed, 4800u) << "the device keeps its own speed";
+    EXPECT_EQ(serial_get_line(2).speed, 4800);
 }
 
 TEST_F(LineSettings, SpeedOutsideTheTableKeepsTheDeviceSpeed) {

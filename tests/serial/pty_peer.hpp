@@ -68,11 +68,31 @@ struct PtyPeer {
         peer_fd = ::open(peer_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (peer_fd < 0)
             return false;
+        // socat leaves the port raw; a port as the system hands it out is
+        // cooked, so the program's own raw setup is what gets tested.
+        if (!make_port_sane())
+            return false;
         termios t{};
         ::tcgetattr(peer_fd, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(peer_fd, TCSANOW, &t);
         return true;
+    }
+
+    // What `stty sane` makes of the port: echo, line editing, CR and LF
+    // translation, as a freshly opened terminal has them.
+    bool make_port_sane() const {
+        pid_t child = ::fork();
+        if (child == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("stty", "stty", "-F", port_path.c_str(), "sane", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
     }
 
     // Kills socat: the port's device vanishes.

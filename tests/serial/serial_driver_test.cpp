@@ -184,8 +184,32 @@ TEST_F(SerialLine, BreakHoldsTheLineForItsDuration) {
     EXPECT_EQ(peer.receive(5), "after");
 }
 
+TEST_F(SerialLine, DtrDropLastsItsTimeAndLeavesTheLineWorking) {
+    EXPECT_EQ(serial_drop_dtr(500), 1) << "no port is open";
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    auto start = std::chrono::steady_clock::now();
+    // A pseudo-terminal has no DTR: the drop is a pause there.
+    EXPECT_EQ(serial_drop_dtr(500), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(serial_line_lost());
+    ASSERT_EQ(serial_write("+++ATZ\r", 7), 0);
+    EXPECT_EQ(peer.receive(7), "+++ATZ\r");
+}
+
 TEST_F(SerialLine, BreakWithoutATableSpeedDoesNotDivideByZero) {
     ASSERT_EQ(serial_open(1, 0), open_ok);
     current_line().speed = 0;
     EXPECT_EQ(serial_send_break(), 0);
+}
+
+TEST_F(SerialLine, CloseNeverDropsBytesThePeerHasNotReadYet) {
+    // The modem reset string is the last thing written before every close.
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ASSERT_EQ(serial_open(1, 0), open_ok) << "cycle " << cycle;
+        ASSERT_EQ(serial_write("+++ATZ\r", 7), 0) << "cycle " << cycle;
+        serial_close();
+        std::string seen;
+        ASSERT_TRUE(peer.receive_until("+++ATZ\r", &seen)) << "cycle " << cycle << ": " << seen;
+        EXPECT_EQ(seen, "+++ATZ\r") << "cycle " << cycle;
+    }
 }

@@ -20,7 +20,12 @@ struct SerialState {
     int open_port = 0; // 0 while closed, else 1 or 2
     host::TtyPort tty;
     LineSetting saved{0, 0};      // the port's setting as found at open
-    LineSetting current{1200, 0}; // last programmed
+    LineSetting current{1200, 0}; // last made
+    int current_port = 0;         // the port current was made for, 0 none yet
+    // The format last programmed on the open port, for a device that keeps
+    // none (a pseudo-terminal always reports 8 bits without parity); -1
+    // until one is programmed.
+    int open_format = -1;
     ReceiveRing ring;
     std::string failure_text;
 };
