@@ -41,6 +41,7 @@ const char* const command_descriptions[] = {
 };
 
 constexpr int exit_item = 8;
+constexpr int hang_up_dtr_drop_ms = 500;
 
 void back_to_window(int noted) {
     if (noted == 0)
@@ -77,6 +78,10 @@ void hang_up(bool disconnect) {
     use_modem_window();
     text_print(disconnect ? "\r\nDisconnecting Modem From Phone\r\n"
                           : "\r\nReset Modem Issued\r\n");
+    // A modem that is online takes "+++" as data unless a guard time frames
+    // it; dropping DTR hangs it up whatever the reset string does.
+    if (disconnect)
+        serial::serial_drop_dtr(hang_up_dtr_drop_ms);
     send_command(settings().reset_command);
     back_to_window(noted);
 }
