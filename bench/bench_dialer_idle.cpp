@@ -1,7 +1,12 @@
 // CPU used while the dialer waits: serial_read_timed on a silent line, and
 // the norvdial program sitting in its command menu. Both must sleep in the
-// kernel, not poll: the figure reported is the share of one core used.
+// kernel, not poll: the figure reported is the share of one core used. And
+// what the driver and the dialer spend when the port vanishes under them:
+// they must fail at once, not spin.
 #include "../tests/serial/pty_peer.hpp"
+#include "dialer/dialer.hpp"
+#include "host/headless.hpp"
+#include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +74,91 @@ void BM_ReadTimedOnSilentLine(benchmark::State& state) {
     serial::serial_reset();
 }
 BENCHMARK(BM_ReadTimedOnSilentLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Times the steps (wall and CPU) into the benchmark's counters.
+template <typename Steps> void measure(benchmark::State& state, Steps steps) {
+    double cpu_before = testing_pty::own_cpu_seconds();
+    auto start = std::chrono::steady_clock::now();
+    steps();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = testing_pty::own_cpu_seconds() - cpu_before;
+    state.SetIterationTime(wall);
+    state.counters["cpu_ms"] = cpu * 1000.0;
+    state.counters["wall_ms"] = wall * 1000.0;
+}
+
+// COM1 open on a socat line whose socat is then killed.
+bool open_vanishing_port(benchmark::State& state, testing_pty::PtyPeer& peer) {
+    if (!peer.start("benchgone")) {
+        state.SkipWithError("socat did not start");
+        return false;
+    }
+    ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
+    serial::serial_reset();
+    if (serial::serial_open(1, 0) != serial::open_ok) {
+        state.SkipWithError("port did not open");
+        return false;
+    }
+    peer.kill_socat();
+    return true;
+}
+
+// A long read, a write and a wait on a port that has gone.
+void BM_DriverCallsOnVanishedPort(benchmark::State& state) {
+    for (auto _ : state) {
+        testing_pty::PtyPeer peer;
+        if (!open_vanishing_port(state, peer))
+            return;
+        measure(state, [] {
+            unsigned char buffer[4];
+            int count = 4;
+            serial::serial_read_timed(&count, buffer, 30000);
+            serial::serial_write("ATZ\r", 4);
+            serial::serial_wait_key_or_data(200);
+        });
+        serial::serial_reset();
+    }
+}
+BENCHMARK(BM_DriverCallsOnVanishedPort)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The dialer dialing, hanging up, answering and leaving on a port that has
+// gone, on the headless screen.
+void BM_DialerStepsOnVanishedPort(benchmark::State& state) {
+    std::string work = testing_pty::make_temp_dir("benchgonework");
+    if (work.empty() || ::chdir(work.c_str()) != 0) {
+        state.SkipWithError("no working folder");
+        return;
+    }
+    for (auto _ : state) {
+        testing_pty::PtyPeer peer;
+        host::headless_start();
+        dialer::reset_dialer();
+        screen::reset_toolkit(dialer::toolkit_profile());
+        dialer::console_reset();
+        if (!open_vanishing_port(state, peer))
+            break;
+        dialer::draw_dialer_screen();
+        dialer::use_command_window();
+        host::headless_push({host::keys::ch('d'), host::keys::Enter, host::keys::ch('h'),
+                             host::keys::ch('a'), host::keys::Esc});
+        measure(state, [] {
+            dialer::command_menu();
+            dialer::hang_up(false);
+            dialer::write_config();
+            serial::serial_close();
+        });
+        serial::serial_reset();
+    }
+    if (::chdir("/") == 0)
+        std::system(("rm -rf '" + work + "'").c_str());
+}
+BENCHMARK(BM_DialerStepsOnVanishedPort)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // norvdial on a pseudo-terminal of its own, COM1 on a silent socat line,
 // left alone in its command menu.

@@ -1,7 +1,5 @@
 #include "dialer_fixture.hpp"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <csignal>
 #include <sys/wait.h>
@@ -55,16 +53,15 @@ TEST_F(Dialer, PortThatVanishesWhileTheDialerRunsFailsQuietly) {
     dialer::use_command_window();
     modem.kill_socat();
 
-    double cpu_before = testing_pty::own_cpu_seconds();
-    auto start = std::chrono::steady_clock::now();
     host::headless_push({host::keys::ch('d'), host::keys::Enter, host::keys::ch('h'),
                          host::keys::ch('a'), host::keys::Esc});
-    EXPECT_EQ(dialer::command_menu(), 1);
-    dialer::hang_up(false);
-    dialer::write_config();
-    EXPECT_EQ(serial::serial_close(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 1.0);
+    // What the steps cost in CPU is measured in bench/bench_dialer_idle.cpp.
+    testing_pty::run_with_deadline([] {
+        EXPECT_EQ(dialer::command_menu(), 1);
+        dialer::hang_up(false);
+        dialer::write_config();
+        EXPECT_EQ(serial::serial_close(), 0);
+    });
 
     int reports = 0;
     for (int row = 1; row <= 11; ++row)

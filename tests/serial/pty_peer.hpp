@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -31,6 +33,22 @@ inline double own_cpu_seconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the steps and waits for them to end. Steps that hang or spin for the
+// whole (generous) deadline end the test process: they would go on touching
+// the modules the next test uses.
+template <typename Steps> void run_with_deadline(Steps steps, int deadline_seconds = 60) {
+    std::packaged_task<void()> task(steps);
+    std::future<void> done = task.get_future();
+    std::thread worker(std::move(task));
+    if (done.wait_for(std::chrono::seconds(deadline_seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "the steps did not end within %d s\n", deadline_seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    worker.join();
+    done.get();
 }
 
 inline bool path_exists(const std::string& path) {
