@@ -1,5 +1,8 @@
 #include "dialer_fixture.hpp"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 
 using dialer::settings;
@@ -225,4 +228,41 @@ TEST_F(Dialer, PerUserFilesAreNamedFromTheId) {
     ASSERT_EQ(run({"-I"}), dialer::exit_ok);
     EXPECT_STREQ(settings().config_name, "NDIAL.CFG");
     EXPECT_STREQ(settings().capture_name, "DIARY.LOG");
+}
+
+TEST_F(Dialer, SpeedsGivenBeforeThePortOpensReachItAndTheFile) {
+    // The device starts at 9600; what the settings say must win.
+    ASSERT_TRUE(testing_pty::stty(modem.port_path, "9600"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* written_speed;
+    };
+    const Case cases[] = {
+        {{"-Iab"}, "2400"},           // NORVDIAL.CFG's speed, no NDIALAB.CFG
+        {{"-S4800", "-Iab"}, "4800"}, // -S, then a file without a speed line
+        {{"-Iab", "-S19200"}, "19200"},
+    };
+    for (const Case& c : cases) {
+        write_file("NORVDIAL.CFG", lines({"1", "2400"}));
+        std::remove("NDIALAB.CFG");
+        host::headless_push(Esc);
+        ASSERT_EQ(run(c.args), dialer::exit_ok);
+        EXPECT_EQ(file("NDIALAB.CFG").substr(0, 3 + std::strlen(c.written_speed) + 2),
+                  std::string("1\r\n") + c.written_speed + "\r\n")
+            << c.args.front();
+        modem.receive();
+    }
+}
+
+TEST_F(Dialer, LinkedConfigurationIsWrittenThroughItsLink) {
+    ASSERT_EQ(::mkdir("profiles", 0700), 0);
+    write_file("profiles/mine.cfg", lines({"2"}));
+    ASSERT_EQ(::symlink("profiles/mine.cfg", "NORVDIAL.CFG"), 0);
+    dialer::read_config();
+    dialer::settings().port = 1;
+    dialer::write_config();
+    struct stat st {};
+    ASSERT_EQ(::lstat("NORVDIAL.CFG", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(file("profiles/mine.cfg").substr(0, 3), "1\r\n");
 }

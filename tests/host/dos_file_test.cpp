@@ -193,4 +193,28 @@ TEST_F(DosFiles, ShouldReplaceAFileWholeOrNotAtAll) {
     EXPECT_EQ(entries, 0);
 }
 
+TEST_F(DosFiles, ShouldReplaceAFileThroughItsSymbolicLinks) {
+    fs::create_directory("shared");
+    write("shared/real.cfg", "old");
+    fs::create_symlink("shared/real.cfg", "middle.cfg");
+    fs::create_symlink("middle.cfg", "NORVDIAL.CFG");
+    fs::create_symlink("shared/new.cfg", "DANGLING.CFG");
+    EXPECT_EQ(host::dos_replace_file("NORVDIAL.CFG", "new"), 0);
+    EXPECT_TRUE(fs::is_symlink("NORVDIAL.CFG"));
+    EXPECT_TRUE(fs::is_symlink("middle.cfg"));
+    EXPECT_EQ(slurp("shared/real.cfg"), "new");
+    EXPECT_EQ(host::dos_replace_file("DANGLING.CFG", "made"), 0);
+    EXPECT_TRUE(fs::is_symlink("DANGLING.CFG"));
+    EXPECT_EQ(slurp("shared/new.cfg"), "made");
+    // The temporary file was beside the target, and is gone.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir / "shared"))
+        entries += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(entries, 0);
+
+    fs::create_symlink("LOOP.CFG", "LOOP.CFG");
+    EXPECT_EQ(host::dos_replace_file("LOOP.CFG", "never"), -1);
+    EXPECT_TRUE(fs::is_symlink("LOOP.CFG"));
+}
+
 } // namespace

@@ -56,6 +56,22 @@ inline bool path_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Runs stty on a device with one setting ("sane", a speed), as a user or
+// another program would. True when stty succeeded.
+inline bool stty(const std::string& device, const char* setting) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("stty", "stty", "-F", device.c_str(), setting, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 struct PtyPeer {
     std::string dir;
     std::string port_path; // what the program opens (a link to /dev/pts/N)
@@ -88,29 +104,13 @@ struct PtyPeer {
             return false;
         // socat leaves the port raw; a port as the system hands it out is
         // cooked, so the program's own raw setup is what gets tested.
-        if (!make_port_sane())
+        if (!stty(port_path, "sane"))
             return false;
         termios t{};
         ::tcgetattr(peer_fd, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(peer_fd, TCSANOW, &t);
         return true;
-    }
-
-    // What `stty sane` makes of the port: echo, line editing, CR and LF
-    // translation, as a freshly opened terminal has them.
-    bool make_port_sane() const {
-        pid_t child = ::fork();
-        if (child == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("stty", "stty", "-F", port_path.c_str(), "sane", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
     }
 
     // Kills socat: the port's device vanishes.
