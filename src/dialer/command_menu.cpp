@@ -2,6 +2,7 @@
 // sent to the modem.
 #include "dialer/dialer.hpp"
 
+#include "host/stop_request.hpp"
 #include "screen/popup_menu.hpp"
 #include "serial/serial_port.hpp"
 
@@ -99,6 +100,9 @@ int command_menu() {
     DialerState& d = dialer_state();
     int selected = 1;
     while (d.dialer_mode == 0) {
+        // A stop request (SIGTERM, SIGHUP) leaves like the exit item.
+        if (host::stop_requested())
+            return 1;
         int result = screen::popup_menu(13, 0, normal_color(), reverse_color(), intense_color(), 24,
                                         selected, command_items, command_descriptions, "Command");
         if (result == exit_item)

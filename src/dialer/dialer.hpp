@@ -25,6 +25,9 @@ void write_config();
 
 // From drawing the dialer screen to closing the port.
 void run_dialer();
+// Resets the modem, writes the configuration and closes the port: every way
+// out of a dialer whose port was opened ends here.
+void shut_down_dialer();
 void draw_dialer_screen();
 void use_modem_window();
 void use_command_window();

@@ -118,9 +118,7 @@ void run_dialer() {
         clear_text_window();
         hang_up(false);
         command_menu();
-        hang_up(false);
-        write_config();
-        serial::serial_close();
+        shut_down_dialer();
     }
     set_window(whole_screen);
 }

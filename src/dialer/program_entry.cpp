@@ -3,6 +3,7 @@
 #include "dialer/dialer.hpp"
 
 #include "host/plain_console.hpp"
+#include "host/stop_request.hpp"
 #include "host/terminal.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
@@ -23,6 +24,9 @@ void derive_colors(int normal) {
 } // namespace
 
 int program_entry(int argc, char** argv) {
+    // SIGTERM and SIGHUP end the dialer as Esc does: the loops see the
+    // request and leave through shut_down_dialer.
+    host::stop_on_termination_signals();
     reset_dialer();
     screen::reset_toolkit(toolkit_profile());
     screen::toolkit().show_help = show_help;

@@ -2,6 +2,7 @@
 
 #include "host/private/display_buffer.hpp"
 #include "host/private/key_source.hpp"
+#include "host/stop_request.hpp"
 #include "host/terminal.hpp"
 
 #include <cerrno>
@@ -26,9 +27,13 @@ void use_key_source(KeySource& s) {
 Key bios_read_key() {
     present_now();
     Key key = 0;
-    while (!source().next_key(&key, -1)) {
+    // Once a stop is requested, a wait for a key gives Esc at once: it
+    // leaves every menu and field.
+    while (!stop_requested()) {
+        if (source().next_key(&key, -1))
+            return key;
     }
-    return key;
+    return keys::Esc;
 }
 
 bool bios_key_waiting(Key* key) {
@@ -39,18 +44,23 @@ bool bios_key_waiting(Key* key) {
 
 int wait_key_or_fd(int fd, int timeout_ms) {
     present_now();
+    if (stop_requested())
+        return 0; // as on a time-out
     return source().wait_key_or_fd(fd, timeout_ms);
 }
 
 int KeySource::wait_key_or_fd(int fd, int timeout_ms) {
     Key key;
-    pollfd p[2] = {{input_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+    // A stop request ends the wait like its time-out.
+    pollfd p[3] = {{input_fd(), POLLIN, 0}, {fd, POLLIN, 0}, {stop_wake_fd(), POLLIN, 0}};
     if (key_waiting(&key, false))
         return 1 | (fd >= 0 && poll_showing_frames(&p[1], 1, 0) > 0 ? 2 : 0);
-    if (p[0].fd < 0 && fd < 0 && timeout_ms < 0)
+    if (p[0].fd < 0 && fd < 0 && p[2].fd < 0 && timeout_ms < 0)
         return 0; // nothing could ever end the wait
     for (;;) {
-        int n = poll_showing_frames(p, 2, timeout_ms);
+        int n = poll_showing_frames(p, 3, timeout_ms);
+        if (stop_requested())
+            return 0;
         if (n < 0 && errno == EINTR) {
             // A resize arrives as a signal: let the source see it.
             if (key_waiting(&key, false))
@@ -59,8 +69,11 @@ int KeySource::wait_key_or_fd(int fd, int timeout_ms) {
         }
         if (n <= 0)
             return 0;
-        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             input_lost();
+            if (stop_requested())
+                return 0;
+        }
         int result = 0;
         if (p[1].revents)
             result |= 2;

@@ -2,6 +2,7 @@
 
 #include "host/private/fd_io.hpp"
 #include "host/private/key_source.hpp"
+#include "host/stop_request.hpp"
 
 #include <poll.h>
 #include <termios.h>
@@ -34,7 +35,7 @@ int plain_wait_key() {
     ssize_t n;
     do {
         n = ::read(0, &c, 1);
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && errno == EINTR && !stop_requested());
     if (raw) {
         // An escape sequence (a function key) is one keystroke: take the
         // rest of it too.

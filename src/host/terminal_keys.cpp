@@ -4,6 +4,7 @@
 #include "host/private/curses.hpp"
 #include "host/private/display_buffer.hpp"
 #include "host/private/key_decode.hpp"
+#include "host/stop_request.hpp"
 
 #include <poll.h>
 
@@ -183,15 +184,18 @@ bool wait_for_key(int timeout_ms) {
         // curses reports a closed terminal as nothing read, at once.
         if (terminal_input_lost())
             terminal_hang_up();
+        // A stop request ends the wait like its time-out.
+        if (stop_requested())
+            return false;
         int left = -1;
         if (deadline >= 0) {
             left = static_cast<int>(deadline - monotonic_ms());
             if (left <= 0)
                 return false;
         }
-        pollfd p{terminal_input_fd(), POLLIN, 0};
+        pollfd p[2] = {{terminal_input_fd(), POLLIN, 0}, {stop_wake_fd(), POLLIN, 0}};
         // An interruption (a resize) goes round to read what it brought.
-        if (poll_showing_frames(&p, 1, left) == 0)
+        if (poll_showing_frames(p, 2, left) == 0)
             return false;
     }
 }

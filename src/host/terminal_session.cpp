@@ -2,6 +2,7 @@
 #include "host/private/display_buffer.hpp"
 #include "host/private/fd_io.hpp"
 #include "host/private/presenter.hpp"
+#include "host/stop_request.hpp"
 #include "host/video_memory.hpp"
 
 #include <atomic>
@@ -31,8 +32,12 @@ struct Session {
 };
 Session session;
 
-constexpr int restoring_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                                     SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+// Every signal whose default action ends the program (the real-time ones
+// too, below).
+constexpr int restoring_signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGINT,    SIGSEGV, SIGABRT,
+                                     SIGBUS,  SIGFPE,    SIGILL,  SIGPIPE,   SIGALRM, SIGUSR1,
+                                     SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+                                     SIGTRAP, SIGSTKFLT, SIGIO,   SIGPWR};
 
 // Only async-signal-safe calls: write, tcsetattr, signal, raise.
 void on_fatal_signal(int sig) {
@@ -55,8 +60,18 @@ void install_handlers() {
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
+    auto restore_on = [&](int sig) {
+        struct sigaction now {};
+        // A signal we were started with ignored stays ignored; one the
+        // program ends gently on is not a fatal one.
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
+            !stop_handles_signal(sig))
+            ::sigaction(sig, &action, nullptr);
+    };
     for (int sig : restoring_signals)
-        ::sigaction(sig, &action, nullptr);
+        restore_on(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        restore_on(sig);
     std::atexit([] {
         terminal_stop();
         run_exit_cleanups();
@@ -134,6 +149,11 @@ void screen_shutdown() {
 }
 
 void terminal_hang_up() {
+    // A program that ends gently on SIGHUP leaves through its own shutdown.
+    if (stop_handles_signal(SIGHUP)) {
+        request_stop();
+        return;
+    }
     screen_shutdown();
     run_exit_cleanups();
     std::signal(SIGHUP, SIG_DFL);

@@ -4,6 +4,7 @@
 #include "host/private/display_buffer.hpp"
 #include "host/private/tty_line.hpp"
 #include "host/private/uucp_lock.hpp"
+#include "host/stop_request.hpp"
 #include "host/terminal.hpp"
 
 #include <fcntl.h>
@@ -90,16 +91,20 @@ bool hung_up(short revents) {
     return revents & (POLLHUP | POLLERR | POLLNVAL);
 }
 
+// A stop request ends a wait for input like its time-out; writing goes on,
+// so that the shutdown's modem reset still leaves.
 int wait_for(TtyPort& port, short events, int timeout_ms) {
     if (port.fd < 0 || port.lost)
         return -1;
-    pollfd p{port.fd, events, 0};
+    pollfd p[2] = {{port.fd, events, 0}, {events == POLLIN ? stop_wake_fd() : -1, POLLIN, 0}};
     std::int64_t deadline = timeout_ms < 0 ? 0 : monotonic_ms() + timeout_ms;
     for (;;) {
         int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - monotonic_ms());
         if (timeout_ms >= 0 && left < 0)
             left = 0;
-        int n = poll_showing_frames(&p, 1, left);
+        int n = poll_showing_frames(p, 2, left);
+        if (events == POLLIN && stop_requested() && !(n > 0 && p[0].revents))
+            return 0;
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -108,7 +113,7 @@ int wait_for(TtyPort& port, short events, int timeout_ms) {
         }
         if (n == 0)
             return 0;
-        if (p.revents & POLLNVAL) {
+        if (p[0].revents & POLLNVAL) {
             port.lost = true;
             return -1;
         }

@@ -4,6 +4,7 @@
 
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
+#include "host/stop_request.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
@@ -25,6 +26,7 @@ class Dialer : public ::testing::Test {
         work = testing_pty::make_temp_dir("dialerwork");
         ASSERT_EQ(::chdir(work.c_str()), 0);
         host::headless_start();
+        host::reset_stop_request();
         serial::serial_reset();
         dialer::reset_dialer();
         screen::reset_toolkit(dialer::toolkit_profile());
@@ -33,6 +35,7 @@ class Dialer : public ::testing::Test {
     }
     void TearDown() override {
         serial::serial_reset();
+        host::reset_stop_request();
         if (::chdir("/") == 0)
             std::system(("rm -rf '" + work + "'").c_str());
     }

@@ -69,3 +69,14 @@ TEST_F(Dialer, PortThatVanishesWhileTheDialerRunsFailsQuietly) {
     EXPECT_EQ(reports, 1) << "the loss is told once";
     EXPECT_TRUE(exists("NORVDIAL.CFG"));
 }
+
+TEST_F(Dialer, StopRequestLeavesThroughTheShutdown) {
+    // SIGTERM or SIGHUP before the first key: no key is read, yet the modem
+    // is reset and the configuration written as after Esc.
+    host::stop_on_termination_signals();
+    std::raise(SIGTERM);
+    EXPECT_EQ(run({"-B805-555-0133"}), dialer::exit_ok);
+    EXPECT_EQ(modem.receive(14), "+++ATZ\r+++ATZ\r");
+    EXPECT_NE(file("NORVDIAL.CFG").find("\r\n805-555-0133\r\n"), std::string::npos);
+    EXPECT_EQ(host::headless_pending(), 0);
+}

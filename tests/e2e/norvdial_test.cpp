@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +46,16 @@ class NorvdialE2E : public ::testing::Test {
     std::string com1() const { return "NORVDIAL_COM1=" + modem.port_path; }
     // Waits for the modem to receive the text; everything received is kept.
     bool modem_got(const std::string& text) { return modem.receive_until(text, &received); }
+
+    // The UUCP lock file norvdial holds for the modem's pseudo-terminal.
+    std::string lock_file() const {
+        char real[PATH_MAX];
+        if (!::realpath(modem.port_path.c_str(), real))
+            return {};
+        std::string name = std::string(real).substr(5); // "pts/N"
+        name.replace(name.find('/'), 1, "_");
+        return "/var/lock/LCK.." + name;
+    }
 
     testing_pty::PtyPeer modem;
     std::string received;
@@ -164,4 +178,55 @@ TEST_F(NorvdialE2E, ModemUnpluggedWhileRunningIsReportedAndTheDialerStillExits) 
     t.keys({"Escape"});
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
+}
+
+TEST_F(NorvdialE2E, TermAndHupEndTheDialerAsEscDoes) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        std::filesystem::remove(dir.path / "NORVDIAL.CFG");
+        received.clear();
+        TmuxSession t(dialer_command({"-B805-555-0133"}), dir.str(), {com1()});
+        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+        ASSERT_TRUE(modem_got("+++ATZ\r"));
+        bool locked = std::filesystem::exists(lock_file());
+        // The signal finds the dialer inside a screen, not at its menu.
+        t.type("d");
+        ASSERT_TRUE(t.wait_for("Dial Functions"));
+        int pid = t.find_process("norvdial");
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, sig), 0);
+        EXPECT_EQ(t.wait_exit(), 0) << "signal " << sig;
+        EXPECT_TRUE(modem_got("+++ATZ\r+++ATZ\r+++ATZ\r")) << "the modem is reset at exit";
+        EXPECT_NE(slurp(dir.path / "NORVDIAL.CFG").find("\r\n805-555-0133\r\n"), std::string::npos)
+            << "signal " << sig;
+        if (locked) {
+            EXPECT_FALSE(std::filesystem::exists(lock_file())) << "signal " << sig;
+        }
+        EXPECT_EQ(t.screen().find("Dial Functions"), std::string::npos) << "terminal given back";
+    }
+}
+
+TEST_F(NorvdialE2E, OtherEndingSignalsGiveTheTerminalAndThePortBack) {
+    TmuxSession t(dialer_command(), dir.str(), {com1()});
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
+    bool locked = std::filesystem::exists(lock_file());
+    int pid = t.find_process("norvdial");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    EXPECT_EQ(t.wait_exit(), 128 + SIGUSR1);
+    if (locked) {
+        EXPECT_FALSE(std::filesystem::exists(lock_file()));
+    }
+    EXPECT_EQ(t.screen().find("Esc - Hang Up Modem"), std::string::npos) << t.screen();
+}
+
+TEST_F(NorvdialE2E, PerUserFileKeepsTheSpeedOfTheMainConfiguration) {
+    // The device was left at 9600 by another program; NORVDIAL.CFG says 2400.
+    ASSERT_TRUE(testing_pty::stty(modem.port_path, "9600"));
+    std::ofstream(dir.path / "NORVDIAL.CFG", std::ios::binary) << "1\r\n2400\r\n";
+    TmuxSession t(dialer_command({"-Iab"}), dir.str(), {com1()});
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
+    t.keys({"Escape"});
+    EXPECT_EQ(t.wait_exit(), 0);
+    // The speed written is the one the device had while the dialer ran.
+    EXPECT_EQ(slurp(dir.path / "NDIALAB.CFG").substr(0, 9), "1\r\n2400\r\n");
 }

@@ -30,7 +30,9 @@ void reset_terminal_keys();
 bool terminal_input_lost();
 // The terminal went away without a SIGHUP: give it back, run the exit
 // cleanups and end as a hang-up would, instead of reading nothing forever.
-[[noreturn]] void terminal_hang_up();
+// A program that ends gently on SIGHUP gets a stop request instead, and
+// this returns.
+void terminal_hang_up();
 
 // Headless backend (headless.cpp).
 KeySource& headless_keys();
