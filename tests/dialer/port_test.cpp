@@ -28,13 +28,8 @@ TEST_F(Dialer, MissingPortEndsWithoutWaitingForAKey) {
 }
 
 TEST_F(Dialer, BusyPortIsNotAvailable) {
-    pid_t holder = ::fork();
-    if (holder == 0) {
-        ::execlp("flock", "flock", "--nonblock", "--no-fork", modem.port_path.c_str(), "sleep",
-                 "10", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pid_t holder = testing_pty::hold_with_flock(modem.port_path);
+    ASSERT_GT(holder, 0);
     CaptureStdout();
     int status = run({});
     std::string shown = GetCapturedStdout();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,6 +71,45 @@ inline bool stty(const std::string& device, const char* setting) {
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// Waits until the condition holds; false after the (generous) deadline.
+template <typename Condition> bool wait_until(Condition condition, int limit_ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// True when some process holds a flock on the device.
+inline bool flocked(const std::string& device) {
+    int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// util-linux flock holding the device, as other terminal programs do; the
+// process is running with the lock taken when this returns (-1 if not).
+// End it with kill and waitpid.
+inline pid_t hold_with_flock(const std::string& device) {
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::execlp("flock", "flock", "--nonblock", "--no-fork", device.c_str(), "sleep", "60",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (holder > 0 && !wait_until([&] { return flocked(device); })) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        return -1;
+    }
+    return holder;
 }
 
 struct PtyPeer {

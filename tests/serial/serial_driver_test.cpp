@@ -34,7 +34,7 @@ TEST_F(SerialLine, AllByteValuesPassUnchanged) {
 TEST_F(SerialLine, TimedReadStopsWhenTheTimeRunsOut) {
     ASSERT_EQ(serial_open(1, 0), open_ok);
     ASSERT_TRUE(peer.send("abc"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(arrived(3));
 
     unsigned char buffer[8] = {};
     int count = 5;
@@ -43,7 +43,7 @@ TEST_F(SerialLine, TimedReadStopsWhenTheTimeRunsOut) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
 
     ASSERT_TRUE(peer.send("xyz"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(arrived(3));
     count = 3;
     EXPECT_EQ(serial_read_timed(&count, buffer, 0), 0);
     EXPECT_EQ(count, 3);
@@ -69,9 +69,7 @@ TEST_F(SerialLine, FullRingLosesNothing) {
     for (int i = 0; i < 3000; ++i)
         sent.push_back(static_cast<char>('A' + i % 26 + (i / 26 % 2) * 32));
     ASSERT_TRUE(peer.send(sent));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-
-    EXPECT_EQ(serial_available(), ring_size) << "the ring fills up to its size";
+    ASSERT_TRUE(arrived(ring_size)) << "the ring fills up to its size";
     EXPECT_EQ(serial_available(), ring_size);
     // Draining it in pieces wraps both positions round the ring.
     std::string got = read_bytes(1000);
@@ -83,7 +81,7 @@ TEST_F(SerialLine, FullRingLosesNothing) {
 TEST_F(SerialLine, FlushDropsWhatHasArrived) {
     ASSERT_EQ(serial_open(1, 0), open_ok);
     ASSERT_TRUE(peer.send("stale modem chatter"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(arrived(19));
     serial_flush();
     EXPECT_EQ(serial_available(), 0);
     ASSERT_TRUE(peer.send("fresh"));
@@ -106,8 +104,7 @@ TEST_F(SerialLine, ClosingWhenClosedDoesNothing) {
 TEST_F(SerialLine, ReceiveRingSurvivesCloseAndOpen) {
     ASSERT_EQ(serial_open(1, 0), open_ok);
     ASSERT_TRUE(peer.send("kept"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(serial_available(), 4);
+    ASSERT_TRUE(arrived(4));
     serial_close();
     EXPECT_EQ(serial_available(), 4);
     ASSERT_EQ(serial_open(1, 0), open_ok);
@@ -122,19 +119,12 @@ TEST_F(SerialLine, MissingPortIsUnavailableWithItsReason) {
 }
 
 TEST_F(SerialLine, PortHeldByAnotherProgramIsBusy) {
-    // util-linux flock holds the device as other terminal programs do.
-    pid_t holder = ::fork();
-    if (holder == 0) {
-        ::execlp("flock", "flock", "--nonblock", "--no-fork", peer.port_path.c_str(), "sleep", "10",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pid_t holder = testing_pty::hold_with_flock(peer.port_path);
+    ASSERT_GT(holder, 0);
     EXPECT_EQ(serial_open(1, 0), open_unavailable);
     EXPECT_NE(serial_failure_text().find("in use"), std::string::npos) << serial_failure_text();
     ::kill(holder, SIGTERM);
-    ::waitpid(holder, nullptr, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::waitpid(holder, nullptr, 0); // its lock goes with it
     EXPECT_EQ(serial_open(1, 0), open_ok);
 }
 

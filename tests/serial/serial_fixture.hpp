@@ -29,5 +29,10 @@ class SerialLine : public ::testing::Test {
         return buffer;
     }
 
+    // Waits until n bytes have reached the receive ring.
+    static bool arrived(int n) {
+        return testing_pty::wait_until([n] { return serial::serial_available() >= n; });
+    }
+
     testing_pty::PtyPeer peer;
 };
