@@ -266,3 +266,12 @@ TEST_F(Dialer, LinkedConfigurationIsWrittenThroughItsLink) {
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
     EXPECT_EQ(file("profiles/mine.cfg").substr(0, 3), "1\r\n");
 }
+
+TEST_F(Dialer, SecondPortKeepsItsSpeedWhenTheFirstIsMissing) {
+    ::setenv("NORVDIAL_COM1", (modem.dir + "/no-such-port").c_str(), 1);
+    ::setenv("NORVDIAL_COM2", modem.port_path.c_str(), 1);
+    ASSERT_TRUE(testing_pty::stty(modem.port_path, "4800"));
+    host::headless_push(Esc);
+    ASSERT_EQ(run({"-P2"}), dialer::exit_ok);
+    EXPECT_EQ(file("NORVDIAL.CFG").substr(0, 9), "2\r\n4800\r\n") << "not the driver's first 1200";
+}
