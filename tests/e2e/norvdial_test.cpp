@@ -205,6 +205,18 @@ TEST_F(NorvdialE2E, TermAndHupEndTheDialerAsEscDoes) {
     }
 }
 
+TEST_F(NorvdialE2E, ClosedTerminalEndsTheDialerAsEscDoes) {
+    TmuxSession t(dialer_command({"-B805-555-0133"}), dir.str(), {com1()});
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
+    ASSERT_TRUE(modem_got("+++ATZ\r"));
+    t.tmux({"kill-server"}); // the window closes under the dialer
+    EXPECT_TRUE(modem_got("+++ATZ\r+++ATZ\r")) << "the modem is reset at exit";
+    EXPECT_TRUE(testing_pty::wait_until([&] {
+        return slurp(dir.path / "NORVDIAL.CFG").find("\r\n805-555-0133\r\n") != std::string::npos;
+    }));
+    EXPECT_TRUE(testing_pty::wait_until([&] { return !std::filesystem::exists(lock_file()); }));
+}
+
 TEST_F(NorvdialE2E, OtherEndingSignalsGiveTheTerminalAndThePortBack) {
     TmuxSession t(dialer_command(), dir.str(), {com1()});
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
