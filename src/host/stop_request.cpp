@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace host {
@@ -22,7 +23,9 @@ StopRequest stop;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 void on_stop_signal(int) {
+    int saved_errno = errno; // the interrupted call's errno is still to be read
     request_stop();
+    errno = saved_errno;
 }
 
 } // namespace
