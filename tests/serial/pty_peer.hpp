@@ -153,10 +153,11 @@ struct PtyPeer {
         return true;
     }
 
-    // Kills socat: the port's device vanishes.
+    // Kills socat: the port's device vanishes. SIGKILL, because socat does
+    // not always end on SIGTERM while its line is quiet.
     void kill_socat() {
         if (socat > 0) {
-            ::kill(socat, SIGTERM);
+            ::kill(socat, SIGKILL);
             ::waitpid(socat, nullptr, 0);
             socat = -1;
         }
