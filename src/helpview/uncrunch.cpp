@@ -95,7 +95,7 @@ UnpackStatus uncrunch(Unpacker& u, int* width_found) {
     u.expand_runs(static_cast<unsigned char>(finchar));
 
     int code;
-    while ((code = read_code(u, s)) >= 0 && !u.write_failed) {
+    while ((code = read_code(u, s)) >= 0 && !u.stopped()) {
         if (code == clear_code) {
             for (int b = 0; b < 256; ++b)
                 s.prefix[b] = 0;

@@ -14,7 +14,8 @@ enum class UnpackStatus {
     ok,
     refused,          // a method this reader does not unpack
     crc_error,        // unpacked, but the CRC differs
-    damaged,          // the coded data is impossible (bad tree, bad codes)
+    damaged,          // impossible coded data (bad tree, bad codes), or data
+                      // that decodes past the member's declared length
     write_failed,     // the sink refused the output
     out_of_memory,    // no room for the work tables
     tree_too_large,   // a squeeze tree of more than 256 nodes

@@ -9,12 +9,12 @@ namespace helpview {
 namespace {
 
 void copy_stored(Unpacker& u) {
-    for (int c; (c = u.read_packed_byte()) >= 0 && !u.write_failed;)
+    for (int c; (c = u.read_packed_byte()) >= 0 && !u.stopped();)
         u.put_byte(static_cast<unsigned char>(c));
 }
 
 void unpack_runs(Unpacker& u) {
-    for (int c; (c = u.read_packed_byte()) >= 0 && !u.write_failed;)
+    for (int c; (c = u.read_packed_byte()) >= 0 && !u.stopped();)
         u.expand_runs(static_cast<unsigned char>(c));
 }
 
@@ -37,6 +37,8 @@ UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeade
     u->last_byte = 0;
     u->out = &out;
     u->write_failed = false;
+    u->limit = header.unpacked_length;
+    u->overran = false;
     u->length = 0;
     u->out_fill = 0;
 
@@ -66,6 +68,8 @@ UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeade
     result.length = u->length;
     if (u->write_failed)
         result.status = UnpackStatus::write_failed;
+    else if (u->overran)
+        result.status = UnpackStatus::damaged;
     else if (result.status == UnpackStatus::ok && u->crc != header.crc)
         result.status = UnpackStatus::crc_error;
     return result;

@@ -52,7 +52,7 @@ UnpackStatus unsqueeze(Unpacker& u) {
 
     int current = 0;
     int bits_left = 0;
-    while (!u.write_failed) {
+    while (!u.stopped()) {
         int node = 0;
         while (node >= 0) {
             if (bits_left == 0) {

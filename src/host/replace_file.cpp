@@ -1,5 +1,7 @@
 // Writing a whole file safely: a temporary file beside it, then a rename.
 // A symbolic link is followed: the file it points to is replaced.
+#include "host/replace_file.hpp"
+
 #include "host/dos_file.hpp"
 #include "host/private/fd_io.hpp"
 
@@ -13,7 +15,6 @@
 namespace host {
 
 namespace {
-
 // The file a path names at the end of its symbolic links (the path itself
 // when it is none), so that a link is written through and stays a link.
 // Empty for a loop of links.
@@ -35,33 +36,107 @@ std::string link_target(std::string path) {
     return {};
 }
 
+// The mode a new file gets: the old file's, else what the umask leaves.
+mode_t target_mode(const std::string& target) {
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0)
+        return old.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 } // namespace
 
-int dos_replace_file(const char* dos_name, const std::string& contents) {
-    if (!dos_name || !*dos_name || dos_is_device(dos_name))
-        return -1;
-    std::string target = link_target(dos_resolve(dos_name));
-    if (target.empty())
-        return -1;
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+bool FileReplacement::begin(const std::string& path) {
+    discard();
+    target = link_target(path);
+    if (target.empty()) {
+        errno = ELOOP;
+        return false;
+    }
     std::string::size_type slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC); // created exclusively
-    if (fd < 0)
+    temp = dir + "." + base + ".XXXXXX";
+    fd = ::mkostemp(temp.data(), O_CLOEXEC); // created exclusively
+    if (fd < 0) {
+        temp.clear();
+        return false;
+    }
+    if (::fchmod(fd, target_mode(target)) != 0) {
+        int why = errno;
+        discard();
+        errno = why;
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::write(const void* data, std::size_t size) {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return write_all(fd, data, size);
+}
+
+bool FileReplacement::commit() {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    int why = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    fd = -1;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+        temp.clear();
+        return true;
+    }
+    if (ok)
+        why = errno;
+    discard();
+    errno = why;
+    return false;
+}
+
+void FileReplacement::discard() {
+    int why = errno;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    temp.clear();
+    errno = why;
+}
+
+int replace_file(const std::string& path, const std::string& contents) {
+    FileReplacement r;
+    if (!r.begin(path))
         return -1;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat old;
-    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && write_all(fd, contents.data(), contents.size());
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
-        return 0;
-    ::unlink(temp.c_str());
-    return -1;
+    if (!r.write(contents.data(), contents.size())) {
+        int why = errno;
+        r.discard();
+        errno = why;
+        return -1;
+    }
+    return r.commit() ? 0 : -1;
+}
+
+int dos_replace_file(const char* dos_name, const std::string& contents) {
+    if (!dos_name || !*dos_name || dos_is_device(dos_name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return replace_file(dos_resolve(dos_name), contents);
 }
 
 } // namespace host

@@ -6,12 +6,14 @@
 #include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
+#include "label/problem_report.hpp"
 #include "label/settings.hpp"
 #include "screen/line_editor.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -148,7 +150,9 @@ void save_options() {
     for (int i = 0; i < 6; ++i)
         add(std::to_string(*number_field(i)).c_str());
     for_each_layout_line([&](TextLine t) { add(t.field); });
-    host::dos_replace_file(settings().options_file, text);
+    // The old file stays as it was when the new one cannot be written whole.
+    if (host::dos_replace_file(settings().options_file, text) != 0)
+        report_problem("Cannot Save Options File", file_error_text(errno));
 }
 
 int ask_options_file(bool saving) {

@@ -214,3 +214,43 @@ TEST(Unpack, RefusedOutputStopsTheDecoder) {
 }
 
 } // namespace
+
+namespace {
+
+// A few stored bytes can decode to gigabytes: decoding ends at the member's
+// declared length, and data that goes on past it is damaged.
+TEST(Unpack, DataPastTheDeclaredLengthIsDamaged) {
+    std::string zeros(1 << 20, '\0');
+    std::string runs;
+    for (int i = 0; i < 2000; ++i)
+        runs += bytes({0x41, 0x90, 0xFF});
+    struct Case {
+        const char* what;
+        PackedMember member;
+    } cases[] = {
+        {"stored", pack_member("0123456789", PackChoice::store)},
+        {"packed", {method_packed, runs}},
+        {"squeezed", pack_member(zeros, PackChoice::squeeze)},
+        {"crunched", pack_member(zeros, PackChoice::crunch)},
+    };
+    for (Case& c : cases) {
+        std::string image = c.member.data + "NEXT";
+        MemorySource source(image.data(), image.size());
+        ByteReader reader(source);
+        MemorySink sink;
+        MemberHeader h = header_for("BIG", "", c.member.data.size());
+        h.unpacked_length = 5;
+        UnpackResult r = unpack_member(reader, sink, h, c.member.method, "");
+        EXPECT_EQ(r.status, UnpackStatus::damaged) << c.what;
+        EXPECT_EQ(sink.bytes.size(), 5u) << c.what;
+        std::string rest;
+        for (int b; (b = reader.get()) >= 0;)
+            rest += static_cast<char>(b);
+        EXPECT_EQ(rest, "NEXT") << c.what << ": the next member is still found";
+    }
+    // Exactly the declared length is sound.
+    Unpacked u = unpack_bytes(method_packed, bytes({0x41, 0x90, 0x05}), "AAAAA");
+    EXPECT_EQ(u.status, UnpackStatus::ok);
+}
+
+} // namespace

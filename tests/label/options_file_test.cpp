@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -137,18 +141,37 @@ TEST_F(OptionsFile, ReadingStopsAtCtrlZAndAMissingFileChangesNothing) {
     EXPECT_STREQ(settings().labels.paglen, "60");
 }
 
-TEST_F(OptionsFile, SavingToAPlaceThatCannotBeWrittenLeavesNothingBehind) {
+TEST_F(OptionsFile, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    // A missing folder, and a file that can no longer grow (a full disk):
+    // the message, the reason on the row below, and the old file untouched.
+    // (The report waits for a key: the script ends there.)
     use_file("NODIR\\X.$Y$");
+    screen::put_text(13, 1, 7, "frame");
+    host::headless_push(keys::ch('k'));
     label::save_options();
+    EXPECT_EQ(row(12, 2, 25), "Cannot Save Options File");
+    EXPECT_EQ(row(13, 0, 7), " frame  ") << "the row below is given back after the key";
+    EXPECT_THROW(label::save_options(), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row(13, 2, 15), "No Such Folder");
     EXPECT_FALSE(std::filesystem::exists("NODIR"));
+
     write_file("KEEP.$Y$", "old contents\r\n");
-    ::chmod(".", 0500);
     use_file("KEEP.$Y$");
-    label::save_options();
-    ::chmod(".", 0700);
-    if (::geteuid() != 0) { // root writes anyway
-        EXPECT_EQ(read_file("KEEP.$Y$"), "old contents\r\n");
-    }
+    struct rlimit old_limit;
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(label::save_options(), host::HeadlessKeysExhausted);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(row(12, 2, 25), "Cannot Save Options File");
+    EXPECT_EQ(row(13, 2, 28), "The File Would Be Too Large");
+    EXPECT_EQ(read_file("KEEP.$Y$"), "old contents\r\n");
+    auto entries = std::distance(std::filesystem::directory_iterator("."),
+                                 std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 }
 
 TEST_F(OptionsFile, NamesFollowTheRules) {

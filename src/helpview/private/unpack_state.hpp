@@ -1,5 +1,6 @@
 // The state of one member being unpacked: the stored bytes still to read,
-// the key, the CRC, the run-length stage and the output buffer.
+// the key, the CRC, the run-length stage, the declared length and the
+// output buffer.
 #pragma once
 
 #include "helpview/arc_crc.hpp"
@@ -24,6 +25,9 @@ struct Unpacker {
     unsigned char last_byte;
     ByteSink* out;
     bool write_failed;
+    // The member's declared length; data decoding past it is damaged.
+    std::uint64_t limit;
+    bool overran;
     std::uint64_t length;
     std::size_t out_fill;
     unsigned char out_buffer[8192];
@@ -46,7 +50,15 @@ struct Unpacker {
         return c;
     }
 
+    // True once decoding must end: the output refused, or the member decoded
+    // past its declared length (a few stored bytes can claim gigabytes).
+    bool stopped() const { return write_failed || overran; }
+
     void put_byte(unsigned char c) {
+        if (length + out_fill >= limit) {
+            overran = true;
+            return;
+        }
         crc = crc16_update(crc, c);
         out_buffer[out_fill++] = c;
         if (out_fill == sizeof out_buffer)

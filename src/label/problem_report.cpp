@@ -1,0 +1,59 @@
+#include "label/problem_report.hpp"
+
+#include "label/main_screen.hpp"
+#include "screen/primitives.hpp"
+#include "screen/toolkit_state.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace label {
+
+const char* file_error_text(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "The Disk Is Full";
+    case EFBIG:
+        return "The File Would Be Too Large";
+    case EACCES:
+    case EPERM:
+        return "Permission Denied";
+    case EROFS:
+        return "The Disk Is Read-Only";
+    case ENOENT:
+    case ENOTDIR:
+        return "No Such Folder";
+    case EISDIR:
+        return "That Name Is A Folder";
+    case EIO:
+        return "The Disk Cannot Be Read Or Written";
+    default:
+        return std::strerror(error);
+    }
+}
+
+int report_problem(const char* message, const char* reason, const char* hint) {
+    constexpr int cols = 80;
+    std::uint16_t before[screen::saved_screen_cells];
+    screen::save_screen(before);
+    clear_row(12, 1, 78);
+    screen::put_text(12, 2, screen::reverse_attr(), message);
+    if (hint != nullptr)
+        screen::put_text(12, 4 + static_cast<int>(std::strlen(message)), screen::reverse_attr(),
+                         hint);
+    if (reason != nullptr && *reason != '\0') {
+        clear_row(13, 1, 78);
+        screen::put_text(13, 2, screen::reverse_attr(), reason);
+    }
+    int key = screen::read_key();
+    // Row 13 (the data window's frame) as it was; row 12 keeps the message.
+    std::uint16_t now[screen::saved_screen_cells];
+    screen::save_screen(now);
+    std::memcpy(now + 13 * cols, before + 13 * cols, cols * sizeof now[0]);
+    screen::restore_screen(now);
+    return key;
+}
+
+} // namespace label

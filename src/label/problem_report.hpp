@@ -1,0 +1,17 @@
+// Failures the user must hear about: a message on row 12 and, on the row
+// below, why.
+#pragma once
+
+namespace label {
+
+// Why a file could not be made or written (an errno value), in the
+// program's words.
+const char* file_error_text(int error);
+
+// Clears row 12 and writes message at (12, 2) in the reverse attribute, with
+// hint after it when there is one; clears row 13 and writes reason there.
+// Waits for a key, gives row 13 back as it was and returns the key. The
+// message stays on row 12.
+int report_problem(const char* message, const char* reason, const char* hint = nullptr);
+
+} // namespace label
