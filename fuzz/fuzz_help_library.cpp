@@ -1,11 +1,13 @@
 // Fuzzes the help library reader: the member scan with its recovery and
 // every decoder, over any bytes. The first byte picks the header size the
-// scan starts with and whether a key is applied.
+// scan starts with and whether a key is applied. No member ever unpacks to
+// more than its declared length.
 #include "helpview/library_scan.hpp"
 #include "helpview/unpack.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -24,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (helpview::read_member_header(scan, &header, &notes)) {
         helpview::MemorySink sink;
         sink.limit = 1 << 20;
-        helpview::unpack_member(reader, sink, header, scan.member_method, key);
+        helpview::UnpackResult r =
+            helpview::unpack_member(reader, sink, header, scan.member_method, key);
+        if (r.length > header.unpacked_length)
+            std::abort();
         char name[helpview::member_name_field];
         char pattern[] = "M?IN*.T*";
         for (std::size_t i = 0; i < sizeof name; ++i)

@@ -5,13 +5,17 @@
 #include "helpview/library_scan.hpp"
 #include "helpview/pack_member.hpp"
 #include "helpview/unpack.hpp"
+#include "host/input_file.hpp"
+#include "host/replace_file.hpp"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,40 +44,22 @@ int fail(const std::string& message) {
     return exit_usage;
 }
 
-struct File {
-    std::FILE* f = nullptr;
-    File(const char* path, const char* mode) : f(std::fopen(path, mode)) {}
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() {
-        if (f)
-            std::fclose(f);
-    }
-    // fclose's verdict (buffered data reaching the disk).
-    bool close() {
-        bool ok = std::fclose(f) == 0;
-        f = nullptr;
-        return ok;
-    }
-};
-
+// Reads a library or an input file through the host's checks: only regular
+// files and pipes that something writes into.
 struct FileSource : ByteSource {
-    explicit FileSource(std::FILE* f) : f(f) {}
-    std::size_t read(unsigned char* buf, std::size_t max) override {
-        return std::fread(buf, 1, max, f);
-    }
-    bool skip(std::uint64_t n) override {
-        return std::fseek(f, static_cast<long>(n), SEEK_CUR) == 0;
-    }
-    std::FILE* f;
+    explicit FileSource(host::InputFile& f) : f(&f) {}
+    std::size_t read(unsigned char* buf, std::size_t max) override { return f->read(buf, max); }
+    bool skip(std::uint64_t n) override { return f->skip(n); }
+    host::InputFile* f;
 };
 
-struct FileSink : ByteSink {
-    explicit FileSink(std::FILE* f) : f(f) {}
+// Unpacked data goes into the new file that replaces the old one.
+struct ReplacementSink : ByteSink {
+    explicit ReplacementSink(host::FileReplacement& r) : r(&r) {}
     bool write(const unsigned char* data, std::size_t size) override {
-        return std::fwrite(data, 1, size, f) == size;
+        return r->write(data, size);
     }
-    std::FILE* f;
+    host::FileReplacement* r;
 };
 
 // Counts and checks the CRC without keeping the data.
@@ -81,33 +67,31 @@ struct DiscardSink : ByteSink {
     bool write(const unsigned char*, std::size_t) override { return true; }
 };
 
-bool read_whole_file(const std::string& path, std::string* contents) {
-    File in(path.c_str(), "rb");
-    if (!in.f)
-        return false;
-    contents->clear();
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in.f)) > 0)
-        contents->append(buf, n);
-    return !std::ferror(in.f);
+// Opens a file to read; on refusal *why says what is wrong with it.
+bool open_for_reading(const std::string& path, host::InputFile* in, std::string* why) {
+    int error = 0;
+    host::InputRefusal refusal = host::open_input_file(path, in, &error);
+    if (refusal == host::InputRefusal::none)
+        return true;
+    *why = path + ": " + host::input_refusal_text(refusal, error);
+    return false;
 }
 
-// Writes beside the final name under a name created exclusively, then
-// renames over it, so a failed write never leaves a half library.
-bool write_file_atomically(const std::string& path, const std::string& contents) {
-    std::string temp = path + ".helplib-new";
-    File out(temp.c_str(), "wbx");
-    if (!out.f)
+// A member's length is a 32-bit number: a longer input cannot be one.
+constexpr std::size_t longest_member = 0xFFFFFFFFu;
+
+bool read_whole_file(const std::string& path, std::string* contents, std::string* why) {
+    host::InputFile in;
+    if (!open_for_reading(path, &in, why))
         return false;
-    bool ok = std::fwrite(contents.data(), 1, contents.size(), out.f) == contents.size();
-    ok = out.close() && ok;
-    std::error_code ec;
-    if (ok)
-        fs::rename(temp, path, ec);
-    if (!ok || ec) {
-        fs::remove(temp, ec);
-        return false;
+    contents->clear();
+    unsigned char buf[65536];
+    for (std::size_t n; (n = in.read(buf, sizeof buf)) > 0;) {
+        if (contents->size() + n > longest_member) {
+            *why = path + ": too large for a member";
+            return false;
+        }
+        contents->append(reinterpret_cast<const char*>(buf), n);
     }
     return true;
 }
@@ -118,13 +102,24 @@ std::string upper(std::string s) {
     return s;
 }
 
-// A member name as it may go to a terminal: control bytes become "?".
+// A member name as it may go to a terminal: control bytes, C1 ones (80h-9Fh)
+// included, become "?".
 std::string shown(const char* name) {
     std::string s = name;
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+    for (char& c : s) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F))
             c = '?';
+    }
     return s;
+}
+
+// A stored name that would leave the target folder, or that holds control
+// bytes no DOS name has.
+bool unsafe_name(const char* name) {
+    return *name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+           std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr ||
+           shown(name) != name;
 }
 
 // The DOS 8.3 name of a file: its base name up to 8 characters and its
@@ -213,9 +208,9 @@ int build(const std::string& library, const std::vector<std::string>& args) {
     MemorySink out;
     bool extended = !preamble_path.empty();
     if (extended) {
-        std::string preamble;
-        if (!read_whole_file(preamble_path, &preamble))
-            return fail("cannot read " + preamble_path);
+        std::string preamble, why;
+        if (!read_whole_file(preamble_path, &preamble, &why))
+            return fail("cannot read " + why);
         // The reader takes the first Ctrl-Z for the first member and a
         // library that starts with one for a plain archive.
         if (preamble.empty() || preamble.find('\x1A') != std::string::npos)
@@ -224,12 +219,13 @@ int build(const std::string& library, const std::vector<std::string>& args) {
     }
     std::set<std::string> names;
     for (const std::string& path : files) {
-        std::string contents;
-        if (!read_whole_file(path, &contents))
-            return fail("cannot read " + path);
+        std::string contents, why;
+        if (!read_whole_file(path, &contents, &why))
+            return fail("cannot read " + why);
         std::string name = member_name_for(path);
-        if (name.empty() || name[0] == '.')
-            return fail("no member name can be made from " + path);
+        // A name extract would refuse never goes into a library.
+        if (name.empty() || name[0] == '.' || unsafe_name(name.c_str()))
+            return fail("no member name can be made from " + shown(path.c_str()));
         if (!names.insert(name).second)
             return fail("two files give the member name " + name);
         MemberHeader header{};
@@ -243,8 +239,8 @@ int build(const std::string& library, const std::vector<std::string>& args) {
         write_member(out, header, member, extended);
     }
     write_library_end(out);
-    if (!write_file_atomically(library, out.bytes))
-        return fail("cannot write " + library);
+    if (host::replace_file(library, out.bytes) != 0)
+        return fail("cannot write " + library + ": " + std::strerror(errno));
     return exit_ok;
 }
 
@@ -253,10 +249,11 @@ int build(const std::string& library, const std::vector<std::string>& args) {
 // reported on the error output; the result says whether there was any.
 template <typename Visit>
 int walk(const std::string& library, bool standard_headers, bool* troubled, Visit visit) {
-    File in(library.c_str(), "rb");
-    if (!in.f)
-        return fail("cannot read " + library);
-    FileSource source(in.f);
+    host::InputFile in;
+    std::string why;
+    if (!open_for_reading(library, &in, &why))
+        return fail("cannot read " + why);
+    FileSource source(in);
     ByteReader reader(source);
     LibraryScan scan;
     scan.reader = &reader;
@@ -381,14 +378,6 @@ int test(const std::string& library, const std::vector<std::string>& args) {
     return troubled ? exit_damaged : exit_ok;
 }
 
-// A stored name that would leave the target folder, or that holds control
-// bytes no DOS name has.
-bool unsafe_name(const char* name) {
-    return *name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-           std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr ||
-           shown(name) != name;
-}
-
 // Whether the member is to be extracted; marks every pattern it matches.
 bool wanted(const MemberHeader& h, const std::vector<std::string>& patterns,
             std::vector<bool>* matched) {
@@ -427,28 +416,26 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                           reader.skip(h.packed_size);
                           return false;
                       }
+                      // A member that fails its check never replaces a file.
                       std::string target = (fs::path(options.dir) / h.name).string();
-                      std::string temp = target + ".helplib-new";
-                      File out(temp.c_str(), "wbx");
-                      if (!out.f) {
+                      host::FileReplacement out;
+                      if (!out.begin(target)) {
                           io_failed = true;
                           reader.skip(h.packed_size);
                           std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
                           return false;
                       }
-                      FileSink sink(out.f);
+                      ReplacementSink sink(out);
                       UnpackResult r = unpack_member(reader, sink, h, method, options.key.c_str());
-                      bool written = out.close() && r.status != UnpackStatus::write_failed;
-                      if (written)
-                          fs::rename(temp, target, ec);
-                      if (!written || ec) {
-                          fs::remove(temp, ec);
-                          io_failed = true;
-                          std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
+                      if (r.status != UnpackStatus::ok && r.status != UnpackStatus::write_failed) {
+                          out.discard();
+                          std::printf("%s: %s, not extracted\n", shown(h.name).c_str(),
+                                      status_text(r.status));
                           return false;
                       }
-                      if (r.status != UnpackStatus::ok) {
-                          std::printf("%s: %s\n", shown(h.name).c_str(), status_text(r.status));
+                      if (r.status == UnpackStatus::write_failed || !out.commit()) {
+                          io_failed = true;
+                          std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
                           return false;
                       }
                       return true;
@@ -463,6 +450,31 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
     if (io_failed)
         return exit_usage;
     return troubled ? exit_damaged : exit_ok;
+}
+
+int run_command(const std::string& command, const std::string& library,
+                const std::vector<std::string>& rest) {
+    if (command == "build")
+        return build(library, rest);
+    if (command == "list")
+        return list(library, rest);
+    if (command == "test")
+        return test(library, rest);
+    if (command == "extract")
+        return extract(library, rest);
+    std::fputs(usage_text, stderr);
+    return exit_usage;
+}
+
+// Running out of memory (a huge input, a huge library) is a message, not an
+// abort.
+int run_guarded(const std::string& command, const std::string& library,
+                const std::vector<std::string>& rest) {
+    try {
+        return run_command(command, library, rest);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
 }
 
 } // namespace
@@ -480,14 +492,5 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     std::string library = argv[2];
     std::vector<std::string> rest(argv + 3, argv + argc);
-    if (command == "build")
-        return build(library, rest);
-    if (command == "list")
-        return list(library, rest);
-    if (command == "test")
-        return test(library, rest);
-    if (command == "extract")
-        return extract(library, rest);
-    std::fputs(usage_text, stderr);
-    return exit_usage;
+    return run_guarded(command, library, rest);
 }

@@ -2,8 +2,10 @@
 // reporting the ones that are not there.
 #include "helpview/help_viewer.hpp"
 #include "helpview/viewer_state.hpp"
+#include "host/video_memory.hpp"
 #include "screen/primitives.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 namespace helpview {
@@ -37,6 +39,28 @@ void report_notes(const ScanNotes& notes) {
         viewer_error("Cannot read %s in %s\n", notes.unreadable_name, path);
 }
 
+// A library that cannot be read: said on the cursor's row, cut at its end
+// so that nothing scrolls, until a key; then the row is as it was.
+void report_unreadable_library() {
+    ViewerState& v = viewer();
+    int row = get_cursor_row();
+    int column = get_cursor_column();
+    std::uint16_t saved[host::screen_cols];
+    std::uint16_t* cells = host::video().cells + row * host::screen_cols;
+    std::memcpy(saved, cells, sizeof saved);
+    char text[max_path_length + 64];
+    std::snprintf(text, sizeof text, "Cannot Read File: %s. Any key to continue... ",
+                  v.library_path);
+    int room = host::screen_cols - column;
+    if (static_cast<int>(std::strlen(text)) > room)
+        text[room] = '\0';
+    screen::put_text(row, column, v.viewer_attribute, text);
+    screen::set_cursor(row, column + static_cast<int>(std::strlen(text)) % host::screen_cols);
+    screen::read_key();
+    std::memcpy(cells, saved, sizeof saved);
+    screen::set_cursor(row, column);
+}
+
 void help_write_at_cursor(const char* text) {
     help_write_at(get_cursor_row(), get_cursor_column(), text);
 }
@@ -60,7 +84,7 @@ int open_library() {
     close_library();
     v.library = host::dos_open(v.library_path, host::OpenMode::read, host::Translation::raw);
     if (!v.library.is_open()) {
-        viewer_print("Cannot Read File: %s\n", v.library_path);
+        report_unreadable_library();
         return 1;
     }
     v.library_source = std::make_unique<DosFileSource>(v.library);
@@ -99,12 +123,9 @@ int find_topics(int count, char** topics) {
     for (int i = 0; i < count; ++i)
         patterns[i] = topic_pattern(topics[i]);
 
-    if (open_library() != 0) {
-        // Only "Cannot Read File" is reported; it stays until a key, since
-        // the screen is given back as soon as the viewer returns.
-        screen::read_key();
-        return 0;
-    }
+    if (open_library() != 0)
+        return 0; // reported, and a key read
+
     MemberHeader& header = v.header;
     while (read_member_header(&header)) {
         int match = count > 0 ? -1 : 0;

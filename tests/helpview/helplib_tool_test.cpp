@@ -152,3 +152,101 @@ TEST_F(HelplibTool, PreambleWithAMarkerIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A library of one member whose few stored bytes decode far past its declared
+// length: runs of 255 zeros, CRC 0 like the zeros themselves.
+std::string overrunning_library() {
+    std::string runs;
+    for (int i = 0; i < 4000; ++i)
+        runs += bytes({0x00, 0x90, 0xFF});
+    MemorySink lib;
+    MemberHeader h = header_for("ZEROS", "", runs.size());
+    h.unpacked_length = 100;
+    write_member(lib, h, PackedMember{method_packed, runs}, false);
+    write_library_end(lib);
+    return lib.bytes;
+}
+
+TEST_F(HelplibTool, AMemberDecodingPastItsLengthFailsAndIsNotExtracted) {
+    write_file(dir / "zeros.arc", overrunning_library());
+    ToolRun run = helplib("test zeros.arc");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("ZEROS: damaged data"), std::string::npos) << run.output;
+    // An existing file is never replaced by a member that failed its check.
+    fs::create_directory(dir / "out");
+    write_file(dir / "out" / "ZEROS", "kept");
+    EXPECT_EQ(helplib("extract zeros.arc -d out").status, 1);
+    EXPECT_EQ(read_file(dir / "out" / "ZEROS"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(helplib("build lib.arc --method store mainlabl").status, 0);
+    std::string image = read_file(dir / "lib.arc");
+    image[2 + 27 + 3] ^= 1; // a CRC error
+    write_file(dir / "lib.arc", image);
+    write_file(dir / "out" / "MAINLABL", "kept too");
+    EXPECT_EQ(helplib("extract lib.arc -d out").status, 1);
+    EXPECT_EQ(read_file(dir / "out" / "MAINLABL"), "kept too");
+}
+
+TEST_F(HelplibTool, RefusesWhatIsNotAFileOrAPipe) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    const char* cases[] = {
+        "list fifo",
+        "test /dev/zero",
+        "list folder",
+        "test folder",
+        "build lib.arc fifo",
+        "build lib.arc /dev/zero",
+        "build lib.arc folder",
+        "build lib.arc --preamble /dev/zero mainlabl",
+    };
+    for (const char* args : cases) {
+        ToolRun run = helplib(args, true);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.output.find("helplib: cannot read"), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "lib.arc"));
+    // A pipe that something writes into is read like a file.
+    ASSERT_EQ(helplib("build lib.arc mainlabl setupe").status, 0);
+    ToolRun piped = run_in(dir, "cat lib.arc | " + helplib_path() + " list /dev/stdin");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_NE(piped.output.find("SETUPE"), std::string::npos);
+    EXPECT_EQ(run_in(dir, "cat lib.arc | " + helplib_path() + " test /dev/stdin").status, 0);
+}
+
+TEST_F(HelplibTool, RunningOutOfMemoryIsAMessage) {
+    write_file(dir / "big", std::string(64 << 20, 'x'));
+    ToolRun run = helplib("build lib.arc --method store big", true);
+    ToolRun limited = run_in(
+        dir, "ulimit -v 200000; " + helplib_path() + " build lib.arc --method store big", true);
+    EXPECT_EQ(run.status, 0) << "the input itself is sound";
+    EXPECT_EQ(limited.status, 2);
+    EXPECT_NE(limited.output.find("helplib: out of memory"), std::string::npos) << limited.output;
+}
+
+TEST_F(HelplibTool, ControlBytesInNamesAreNeverEchoedNorBuilt) {
+    MemorySink lib;
+    write_member(lib,
+                 header_for("A\x9B"
+                            "2J",
+                            "x", 1),
+                 PackedMember{method_stored, "x"}, false);
+    write_library_end(lib);
+    write_file(dir / "c1.arc", lib.bytes);
+    ToolRun run = helplib("list c1.arc");
+    EXPECT_NE(run.output.find("A?2J"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\x9B'), std::string::npos);
+    // build makes no name that extract would refuse
+    write_file(dir / "b\x85x", "text");
+    write_file(dir / "t\x1b[x", "text");
+    for (const char* name : {"b\x85x", "t\x1b[x"}) {
+        ToolRun built = helplib(std::string("build lib.arc '") + name + "'", true);
+        EXPECT_EQ(built.status, 2) << built.output;
+        EXPECT_EQ(built.output.find('\x1b'), std::string::npos);
+    }
+}
+
+} // namespace

@@ -136,19 +136,37 @@ TEST_F(ViewerTest, WildcardTopicShowsEveryMatchingMemberInLibraryOrder) {
     EXPECT_EQ(row_text(1, 2, 9), "MAINENVL");
 }
 
-TEST_F(ViewerTest, LibraryBesideNothingIsReportedOnce) {
+TEST_F(ViewerTest, AMissingLibraryIsSaidOnTheBottomRowUntilAKey) {
+    screen::put_text(10, 0, 0x07, "before");
+    screen::put_text(24, 0, 0x07, "bottom row");
     screen::set_cursor(24, 0);
-    host::headless_push({keys::Esc});
+    EXPECT_THROW(viewer({"NORVHELP", "H", "NORVENLB", "mainlabl"}), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row_text(24), "Cannot Read File: NORVENLB.HLP. Any key to continue...");
+    EXPECT_EQ(row_text(10), "before") << "nothing scrolled";
+    EXPECT_EQ(row_text(23), "");
+
+    // After the key the row is given back, and only one key was read.
+    host::headless_start();
+    screen::put_text(24, 0, 0x07, "bottom row");
+    screen::set_cursor(24, 0);
+    host::headless_push({keys::Esc, keys::Esc});
     EXPECT_EQ(viewer({"NORVHELP", "H", "NORVENLB", "mainlabl"}), 0);
-    EXPECT_EQ(row_text(23), "Cannot Read File: NORVENLB.HLP");
-    EXPECT_EQ(row_text(24), "");
-    EXPECT_EQ(host::headless_pending(), 0);
+    EXPECT_EQ(row_text(24), "bottom row");
+    EXPECT_EQ(host::headless_pending(), 1);
+
+    // A path too long for the row is cut at its end, not wrapped.
+    host::headless_start();
+    std::string deep(120, 'D');
+    screen::set_cursor(24, 0);
+    EXPECT_THROW(viewer({"NORVHELP", "H", deep, "mainlabl"}), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row_text(24), "Cannot Read File: " + std::string(62, 'D'));
+    EXPECT_EQ(row_text(23), "");
 }
 
 TEST_F(ViewerTest, MissingLibraryStaysReportedUntilAKey) {
     screen::put_text(10, 0, 0x07, "before");
     EXPECT_FALSE(show("mainlabl", {}));
-    EXPECT_EQ(row_text(23), "Cannot Read File: NORVENLB.HLP");
+    EXPECT_NE(row_text(24).find("Cannot Read File: NORVENLB.HLP"), std::string::npos);
     host::headless_start();
     screen::put_text(10, 0, 0x07, "before");
     EXPECT_TRUE(show("mainlabl", {keys::Enter}));
