@@ -19,15 +19,41 @@ namespace host {
 namespace {
 constexpr unsigned char ctrl_z = 0x1A;
 
-bool is_printer(const char* dos_name) {
+// The device's name without a drive or a trailing colon.
+std::string device_name(const char* dos_name) {
     std::string name = dos_name;
     if (name.size() >= 2 && name[1] == ':')
         name.erase(0, 2);
     if (!name.empty() && name.back() == ':')
         name.pop_back();
-    return ::strcasecmp(name.c_str(), "NUL") != 0;
+    return name;
 }
+
+bool is_printer(const char* dos_name) {
+    return ::strcasecmp(device_name(dos_name).c_str(), "NUL") != 0;
+}
+
+// LPT1 (and PRN, which is LPT1), LPT2 or LPT3.
+int printer_number(const char* dos_name) {
+    std::string name = device_name(dos_name);
+    return name.size() == 4 && (name[3] == '2' || name[3] == '3') ? name[3] - '0' : 1;
+}
+
+bool ends_in_pdf(const char* dos_name) {
+    std::size_t n = std::strlen(dos_name);
+    return n > 4 && ::strcasecmp(dos_name + n - 4, ".pdf") == 0;
+}
+
 } // namespace
+
+DosFile DosFile::open_job(const PrinterTarget& target, Translation translation) {
+    DosFile file;
+    file.translation = translation;
+    file.job = printer_job_open(target, &file.last_problem);
+    if (file.job)
+        file.kind = Kind::printer;
+    return file;
+}
 
 DosFile::DosFile(DosFile&& other) noexcept {
     *this = std::move(other);
@@ -36,7 +62,10 @@ DosFile::DosFile(DosFile&& other) noexcept {
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this == &other)
         return *this;
-    close();
+    if (kind == Kind::printer)
+        discard();
+    else
+        close();
     kind = other.kind;
     translation = other.translation;
     fd = other.fd;
@@ -44,6 +73,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     ended = other.ended;
     write_failed = other.write_failed;
     reading = other.reading;
+    last_problem = other.last_problem;
     buffer_offset = other.buffer_offset;
     pos = other.pos;
     fill = other.fill;
@@ -56,7 +86,10 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 DosFile::~DosFile() {
-    close();
+    if (kind == Kind::printer)
+        discard();
+    else
+        close();
 }
 
 bool DosFile::refill() {
@@ -197,10 +230,15 @@ bool DosFile::flush_writes() {
     if (fill == 0)
         return !write_failed;
     bool ok = true;
-    if (kind == Kind::file)
+    if (kind == Kind::file) {
         ok = write_all(fd, buffer, fill);
-    else if (kind == Kind::printer)
-        ok = printer_job_write(job, reinterpret_cast<const char*>(buffer), fill);
+        if (!ok) {
+            last_problem.failure = PrinterFailure::write_failed;
+            last_problem.error = errno;
+        }
+    } else if (kind == Kind::printer) {
+        ok = printer_job_write(job, reinterpret_cast<const char*>(buffer), fill, &last_problem);
+    }
     fill = 0;
     if (!ok)
         write_failed = true;
@@ -236,16 +274,39 @@ int DosFile::close() {
         if (::close(fd) != 0)
             result = -1;
     } else if (kind == Kind::printer) {
-        if (!flush_writes())
-            result = -1;
-        if (printer_job_close(job) != 0)
-            result = -1;
+        if (!flush_writes()) {
+            discard(); // the job lacks bytes: offering it again would not help
+            return -1;
+        }
+        if (printer_job_submit(job, &last_problem) != 0)
+            return -1; // still open, to be offered again or given up
     }
     kind = Kind::closed;
     fd = -1;
     job = nullptr;
     pos = fill = 0;
     return result;
+}
+
+void DosFile::discard() {
+    if (kind == Kind::printer) {
+        printer_job_discard(job);
+        kind = Kind::closed;
+        job = nullptr;
+        pos = fill = 0;
+        return;
+    }
+    close();
+}
+
+DosFile dos_open_printer(const char* dos_name) {
+    if (dos_name && *dos_name && !dos_is_device(dos_name) && ends_in_pdf(dos_name)) {
+        PrinterTarget target;
+        target.pdf_path = dos_resolve(dos_name);
+        target.text_filter = true;
+        return DosFile::open_job(target, Translation::text);
+    }
+    return dos_open(dos_name, OpenMode::write, Translation::text);
 }
 
 DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
@@ -262,10 +323,7 @@ DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
         }
         if (mode == OpenMode::read)
             return file;
-        file.job = printer_job_open();
-        if (file.job)
-            file.kind = DosFile::Kind::printer;
-        return file;
+        return DosFile::open_job(printer_device_target(printer_number(dos_name)), translation);
     }
     std::string path = dos_resolve(dos_name);
     if (path.empty())
@@ -286,12 +344,17 @@ DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
     // hang the program; only plain files are read, and a device may be
     // written to (a printer port named by its path).
     int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        file.last_problem.failure = PrinterFailure::write_failed;
+        file.last_problem.error = errno;
         return file;
+    }
     struct stat st;
     bool usable = ::fstat(fd, &st) == 0 &&
                   (S_ISREG(st.st_mode) || (mode != OpenMode::read && S_ISCHR(st.st_mode)));
     if (!usable || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        file.last_problem.failure = PrinterFailure::write_failed;
+        file.last_problem.error = usable ? errno : ENODEV;
         ::close(fd);
         return file;
     }

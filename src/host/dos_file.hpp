@@ -9,13 +9,13 @@
 // writing turns LF into CR LF. Raw mode passes bytes as they are.
 #pragma once
 
+#include "host/printer_spooler.hpp"
+
 #include <cstddef>
 #include <span>
 #include <string>
 
 namespace host {
-
-struct PrinterJob;
 
 enum class OpenMode { read, write, append };
 enum class Translation { text, raw };
@@ -25,7 +25,10 @@ struct DosFile {
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
     DosFile(DosFile&& other) noexcept;
+    // Drops what this one held the way the destructor does.
     DosFile& operator=(DosFile&& other) noexcept;
+    // Closes a file; a printer job that was never closed is thrown away,
+    // never printed (a fatal error, the way out of the program).
     ~DosFile();
 
     bool is_open() const { return kind != Kind::closed; }
@@ -63,13 +66,29 @@ struct DosFile {
     // True once a write has failed; later writes are refused.
     bool failed() const { return write_failed; }
 
-    // Closes and, for the printer, hands the job to the spooler. 0 on
-    // success, -1 when the data could not be written or the job was refused.
+    // Closes and, for the printer, hands the job over. 0 on success, -1 when
+    // the data could not be written or the job was refused (problem says
+    // why). A printer job that was not taken stays open: close() offers it
+    // again, discard() gives it up.
     int close();
+    // Closes without printing: a printer job is thrown away.
+    void discard();
+    // A printer job for a queue (not typeset into a file).
+    bool to_spooler() const { return kind == Kind::printer && printer_job_to_spooler(job); }
+    // Typeset by the text filter: line-printer codes mean nothing there.
+    bool typeset() const { return kind == Kind::printer && printer_job_typeset(job); }
+    // A printer job (a queue's, or a PDF file's).
+    bool is_printer() const { return kind == Kind::printer; }
+    // Why the last open, write or close failed.
+    const PrinterProblem& problem() const { return last_problem; }
 
   private:
     friend DosFile dos_open(const char*, OpenMode, Translation);
+    friend DosFile dos_open_printer(const char*);
     friend bool dos_names_open_file(const char* name, const DosFile& file);
+
+    // A new printer job for the target.
+    static DosFile open_job(const PrinterTarget& target, Translation translation);
 
     enum class Kind { closed, file, null_device, printer };
     Kind kind = Kind::closed;
@@ -79,6 +98,7 @@ struct DosFile {
     bool ended = false;
     bool write_failed = false;
     bool reading = false;
+    PrinterProblem last_problem;
     long buffer_offset = 0; // raw file offset of buffer[0]
     std::size_t pos = 0;
     std::size_t fill = 0;
@@ -99,6 +119,12 @@ struct DosFile {
 // Opens a DOS name. Writing creates or truncates; append creates or adds at
 // the end. The result is not open when the file or device cannot be had.
 DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation);
+
+// Opens a print destination for writing as text: a printer device, a file
+// whose name ends in ".pdf" (the text is typeset into it by the text filter
+// when the destination is closed), or any other file. problem says why it
+// is not open.
+DosFile dos_open_printer(const char* dos_name);
 
 // True when the name is a device (LPT1-3, PRN, NUL, with an optional colon).
 bool dos_is_device(const char* dos_name);

@@ -83,8 +83,22 @@ std::string find_program(const char* name) {
     return "";
 }
 
+std::string find_system_program(const char* name) {
+    std::string found = find_program(name);
+    for (const char* dir : {"/usr/sbin/", "/sbin/"}) {
+        if (!found.empty())
+            break;
+        std::string candidate = std::string(dir) + name;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            found = candidate;
+    }
+    return found;
+}
+
 CommandResult run_command(const std::string& path, const std::vector<std::string>& argv,
-                          int input_fd, int timeout_ms) {
+                          int input_fd, int timeout_ms, int output_fd) {
     CommandResult result;
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
@@ -97,8 +111,14 @@ CommandResult run_command(const std::string& path, const std::vector<std::string
         posix_spawn_file_actions_adddup2(&setup.actions, input_fd, 0);
     else
         posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, writer.fd, 1);
-    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    // The pipe carries what is collected; it ends when the program does.
+    if (output_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&setup.actions, output_fd, 1);
+        posix_spawn_file_actions_adddup2(&setup.actions, writer.fd, 2);
+    } else {
+        posix_spawn_file_actions_adddup2(&setup.actions, writer.fd, 1);
+        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);

@@ -17,11 +17,15 @@ struct CommandResult {
 
 // The full path of a program found on PATH, or an empty string.
 std::string find_program(const char* name);
+// The same, then in the system's administration folders (/usr/sbin, /sbin),
+// which a user's PATH often leaves out.
+std::string find_system_program(const char* name);
 
 // Runs path with argv (argv[0] first). input_fd becomes its standard input
 // (-1: /dev/null). Its environment is ours with messages in the C locale, so
-// that replies can be read. Waits at most timeout_ms.
+// that replies can be read. Waits at most timeout_ms. With an output_fd its
+// standard output goes there instead, and output holds its error output.
 CommandResult run_command(const std::string& path, const std::vector<std::string>& argv,
-                          int input_fd, int timeout_ms);
+                          int input_fd, int timeout_ms, int output_fd = -1);
 
 } // namespace host

@@ -49,10 +49,11 @@ int print_address_line(const AddressLines& a, int top, int n) {
     return static_cast<int>(std::strlen(a.data[n - top]));
 }
 
-// Up to K envelopes of the record in hand; false when one was not printed.
+// Up to K envelopes of the record in hand; false when one was not printed,
+// or when Esc was pressed after one (a run stops between envelopes).
 bool print_copies() {
     for (int c = 0; c < print_state().envelopes.copies; ++c)
-        if (print_envelope() == 0)
+        if (print_envelope() == 0 || escape_pressed())
             return false;
     return true;
 }
@@ -101,6 +102,7 @@ int print_envelope() {
         print_line_ends(n.height - end);
     else
         print_form_feed();
+    note_printed(1, 1);
     return 1;
 }
 

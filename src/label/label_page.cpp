@@ -104,8 +104,10 @@ int print_label_page(long last) {
                 print_line_ends(1);
                 ++lines;
             }
-            if (escape_pressed() || !printer_ok())
+            if (escape_pressed() || !printer_ok()) {
+                note_printed(labels_on_page, 1); // the page as far as it went
                 return 1;
+            }
         }
         ++rows;
         if (data_file_open() && record_past(last))
@@ -118,6 +120,7 @@ int print_label_page(long last) {
     } else {
         print_form_feed();
     }
+    note_printed(labels_on_page, 1);
     if (escape_pressed() || !printer_ok())
         return 1;
     // A layout that places no label would never reach the end of the range.

@@ -67,9 +67,11 @@ void main_menu_action(int item, const char* help_topic) {
         break;
     case 4:
         labels ? print_sample_page() : print_one_envelope();
+        show_print_totals();
         break;
     case 5:
         labels ? print_label_run() : print_envelope_run();
+        show_print_totals();
         break;
     case 6:
         setup_loop();

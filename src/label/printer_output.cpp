@@ -9,10 +9,14 @@
 #include "label/printing.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
+#include "label/problem_report.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace label {
 
@@ -20,45 +24,163 @@ namespace {
 PrintState the_state;
 
 // A set-up or reset string, expanded like an address line; an empty one
-// sends nothing.
-void print_control_string(char* text) {
-    if (!text[0])
+// sends nothing. They are line-printer codes: the text filter gets none.
+void print_control_string(const char* text) {
+    if (!text[0] || the_state.via_text_filter)
         return;
     char expanded[printer_string_capacity + 1];
-    expand_line(expanded, text, printer_string_capacity);
+    char copy[printer_string_capacity + 1];
+    set_text(copy, text);
+    expand_line(expanded, copy, printer_string_capacity);
     print_text(expanded);
 }
 
-void report_printer_failure() {
-    screen::put_text(12, 2, screen::reverse_attr(), "Cannot Access The Printer");
-    screen::read_key();
+const char* setup_string(Mode mode) {
+    return mode == Mode::label ? settings().label_preprt : settings().envelope_preprt;
 }
 
-// Opens the destination and sends the set-up string; 0 or 1.
-int open_destination(char* setup) {
+const char* reset_string(Mode mode) {
+    return mode == Mode::label ? settings().label_postprt : settings().envelope_postprt;
+}
+
+// Why the printer cannot be had, in the program's words.
+std::string problem_text(const host::PrinterProblem& p) {
+    using host::PrinterFailure;
+    switch (p.failure) {
+    case PrinterFailure::none:
+        return "";
+    case PrinterFailure::no_spooler:
+        return "No Print Spooler Is Installed (CUPS)";
+    case PrinterFailure::unreachable:
+        return "No Print Spooler Can Be Reached";
+    case PrinterFailure::no_answer:
+        return "The Print Spooler Does Not Answer";
+    case PrinterFailure::no_default_queue:
+        return "No Printer Queue Is Named And None Is The Default";
+    case PrinterFailure::no_such_queue:
+        return "There Is No Printer Queue Named " + p.queue;
+    case PrinterFailure::queue_stopped:
+        return "The Printer Queue " + p.queue + " Is Stopped";
+    case PrinterFailure::not_accepting:
+        return "The Printer Queue " + p.queue + " Is Not Accepting Jobs";
+    case PrinterFailure::refused:
+        return "The Print Spooler Refused The Job";
+    case PrinterFailure::no_text_filter:
+        return "The Text Filter Of CUPS Is Not Installed (cups-filters)";
+    case PrinterFailure::text_filter_failed:
+        return "The Text Filter Could Not Set The Pages";
+    case PrinterFailure::write_failed:
+        return file_error_text(p.error);
+    }
+    return "";
+}
+
+constexpr const char* cannot_access = "Cannot Access The Printer";
+
+void report_printer_failure(const std::string& reason) {
+    report_problem(cannot_access, reason.c_str());
+}
+
+// Shows a notice on row 12 while the spooler (or the text filter) works,
+// and gives the screen back afterwards.
+struct SpoolerNotice {
+    std::uint16_t saved[screen::saved_screen_cells];
+    explicit SpoolerNotice(const char* text) {
+        screen::save_screen(saved);
+        clear_row(12, 1, 78);
+        screen::put_text(12, 2, screen::reverse_attr(), text);
+        host::present_now();
+    }
+    ~SpoolerNotice() { screen::restore_screen(saved); }
+    SpoolerNotice(const SpoolerNotice&) = delete;
+    SpoolerNotice& operator=(const SpoolerNotice&) = delete;
+};
+
+constexpr const char* waiting_notice = "Waiting For The Print Spooler...";
+
+// Opens the destination (a new job) and sends the set-up string; 0 or 1.
+int open_job(Mode mode) {
+    PrintState& p = the_state;
+    const char* name = settings().printer_destination;
+    {
+        std::optional<SpoolerNotice> notice;
+        if (host::dos_is_device(name))
+            notice.emplace(waiting_notice);
+        p.destination = host::dos_open_printer(name);
+    }
+    if (!p.destination.is_open()) {
+        report_printer_failure(problem_text(p.destination.problem()));
+        return 1;
+    }
+    p.via_text_filter = p.destination.typeset();
+    p.charset = print_charset(p.via_text_filter);
+    p.page_in_job = false;
+    p.pending = {};
+    print_control_string(setup_string(mode));
+    return 0;
+}
+
+// Opens the destination for a run; 0 or 1.
+int open_destination(Mode mode) {
     PrintState& p = the_state;
     // Opening for writing empties the file: never the data being printed
     // from, nor the options file.
     const char* name = settings().printer_destination;
-    if (host::dos_names_open_file(name, merge_file().stream) ||
-        host::dos_same_file(name, settings().options_file)) {
-        report_printer_failure();
+    if (host::dos_names_open_file(name, merge_file().stream)) {
+        report_printer_failure("The Destination Is The Open Data File");
         return 1;
     }
-    p.destination = host::dos_open(name, host::OpenMode::write, host::Translation::text);
-    if (!p.destination.is_open()) {
-        report_printer_failure();
+    if (host::dos_same_file(name, settings().options_file)) {
+        report_printer_failure("The Destination Is The Options File");
         return 1;
     }
+    p.run_mode = mode;
     p.copies_placed = 0;
-    p.charset = print_charset(p.via_text_filter);
-    print_control_string(setup);
+    p.sent = {};
+    if (open_job(mode) != 0)
+        return 1;
+    p.totals_due = true;
     return 0;
+}
+
+// Sends the reset string and hands the job over. A job the spooler did not
+// take is offered again on a key; Esc gives it up. false when it did not go.
+bool hand_over_job() {
+    PrintState& p = the_state;
+    print_control_string(reset_string(p.run_mode));
+    for (;;) {
+        int result;
+        {
+            std::optional<SpoolerNotice> notice;
+            if (p.destination.is_printer())
+                notice.emplace(p.destination.to_spooler() ? waiting_notice
+                                                          : "Making The PDF File...");
+            result = p.destination.close();
+        }
+        if (result == 0) {
+            p.sent.pieces += p.pending.pieces;
+            p.sent.pages += p.pending.pages;
+            p.pending = {};
+            return true;
+        }
+        std::string reason = problem_text(p.destination.problem());
+        if (!p.destination.is_open()) {
+            report_printer_failure(reason);
+            return false;
+        }
+        int key = report_problem(cannot_access, reason.c_str(),
+                                 "Any Key Offers The Job Again, Esc Gives It Up");
+        if (key == screen::key::esc) {
+            p.destination.discard();
+            return false;
+        }
+    }
 }
 
 bool yes(const char* text) {
     return text[0] == 'Y';
 }
+
 } // namespace
 
 PrintState& print_state() {
@@ -66,9 +188,14 @@ PrintState& print_state() {
 }
 
 void reset_print_state() {
-    the_state.destination.close();
+    the_state.destination.discard(); // a job is only printed by close_printer
     the_state.via_text_filter = false;
     the_state.charset = PrintCharset::cp437;
+    the_state.run_mode = Mode::label;
+    the_state.page_in_job = false;
+    the_state.pending = {};
+    the_state.sent = {};
+    the_state.totals_due = false;
     the_state.labels = {};
     the_state.envelopes = {};
     the_state.copies_placed = 0;
@@ -86,7 +213,7 @@ int open_label_printer() {
     n.down = decimal_value(l.noupdown);
     n.copies = decimal_value(l.copies);
     n.pause = yes(l.pause);
-    return open_destination(settings().label_preprt);
+    return open_destination(Mode::label);
 }
 
 int open_envelope_printer() {
@@ -99,14 +226,40 @@ int open_envelope_printer() {
     n.to_left = decimal_value(e.tolmar);
     n.copies = decimal_value(e.copies);
     n.pause = yes(e.pause);
-    return open_destination(settings().envelope_preprt);
+    return open_destination(Mode::envelope);
 }
 
 void close_printer(Mode mode) {
-    print_control_string(mode == Mode::label ? settings().label_postprt
-                                             : settings().envelope_postprt);
-    if (the_state.destination.close() != 0)
-        report_printer_failure();
+    // With pause on, the last page's job may have gone before the prompt.
+    if (!the_state.destination.is_open())
+        return;
+    the_state.run_mode = mode;
+    hand_over_job();
+}
+
+void note_printed(long pieces, long pages) {
+    the_state.pending.pieces += pieces;
+    the_state.pending.pages += pages;
+    the_state.page_in_job = true;
+}
+
+void show_print_totals() {
+    PrintState& p = the_state;
+    if (!p.totals_due)
+        return;
+    p.totals_due = false;
+    char text[96];
+    if (p.run_mode == Mode::label)
+        std::snprintf(text, sizeof text, "%ld Label%s On %ld Page%s Printed", p.sent.pieces,
+                      p.sent.pieces == 1 ? "" : "s", p.sent.pages, p.sent.pages == 1 ? "" : "s");
+    else
+        std::snprintf(text, sizeof text, "%ld Envelope%s Printed", p.sent.pieces,
+                      p.sent.pieces == 1 ? "" : "s");
+    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " - Press Any Key");
+    clear_row(12, 1, 78);
+    screen::put_text(12, 2, screen::reverse_attr(), text);
+    screen::read_key();
+    clear_row(12, 1, 78);
 }
 
 // Every byte printed goes out here, in the run's charset.
@@ -148,15 +301,20 @@ bool escape_pressed() {
 }
 
 bool wait_for_paper(const char* prompt) {
+    PrintState& p = the_state;
+    // Sheets fed by hand: what is printed goes out before the next prompt.
+    if (p.destination.to_spooler() && p.page_in_job && !hand_over_job())
+        return false;
     for (;;) {
         screen::put_text(12, 10, screen::reverse_attr(), prompt);
         int key = screen::read_key();
         if (key == screen::key::esc)
             return false;
         if (key != screen::key::f1)
-            return true;
+            break;
         screen::show_help("killprt");
     }
+    return p.destination.is_open() || open_job(p.run_mode) == 0;
 }
 
 void advance_record() {

@@ -80,6 +80,9 @@ TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
     ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
     // Records 1 to 3, two across (the defaults).
     ASSERT_TRUE(start_label_run(t, "3"));
+    // What went out, until a key.
+    ASSERT_TRUE(t.wait_for("3 Labels On 1 Page Printed - Press Any Key"));
+    t.type(" ");
     ASSERT_TRUE(t.wait_for("Main Menu"));
     ASSERT_EQ(quit_peltar(t), 0);
 
@@ -118,6 +121,8 @@ TEST(PeltarPrintingE2E, PrintsASamplePageThroughTheSystemPrintSpooler) {
     EXPECT_EQ(count(job, "\r\n"), 60);
     EXPECT_EQ(job.find("\r\n   Samuel Rodriguez"), 0u);
     EXPECT_NE(job.find("Elena Davis"), std::string::npos);
+    ASSERT_TRUE(t.wait_for("20 Labels On 1 Page Printed"));
+    t.type(" ");
     ASSERT_TRUE(t.wait_for("Main Menu"));
     EXPECT_EQ(quit_peltar(t), 0);
 }

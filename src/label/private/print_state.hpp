@@ -32,12 +32,28 @@ struct EnvelopeNumbers {
     bool pause;
 };
 
+// Labels (or envelopes) and pages printed.
+struct PrintTotals {
+    long pieces;
+    long pages;
+};
+
 struct PrintState {
     host::DosFile destination;
-    // The destination hands its job to the text filter (which takes UTF-8).
+    // The destination goes through CUPS's text filter: the output is UTF-8,
+    // and line-printer codes (the set-up and reset strings) are not sent.
     bool via_text_filter;
     // What the open destination is written in, chosen when it was opened.
     PrintCharset charset;
+    // The mode of the run, whose set-up and reset strings frame each job.
+    Mode run_mode;
+    // A page or envelope went into the job being collected.
+    bool page_in_job;
+    // What the job being collected holds, and what has gone out this run.
+    PrintTotals pending;
+    PrintTotals sent;
+    // A run opened the destination and its totals are still to be shown.
+    bool totals_due;
     LabelNumbers labels;
     EnvelopeNumbers envelopes;
     // Copies of the record in hand already placed on labels; the count
@@ -52,8 +68,11 @@ void reset_print_state();
 int open_label_printer();
 int open_envelope_printer();
 // Sends the mode's reset string and closes the destination; a job the
-// spooler refused, or a failed write, is reported like a failed open.
+// spooler refused is offered again on a key until it is taken or given up
+// with Esc, and a failed write is reported like a failed open.
 void close_printer(Mode mode);
+// Counts what was printed into the job being collected.
+void note_printed(long pieces, long pages);
 
 // Writes to the open destination (line ends become CR LF).
 void print_text(const char* text);
@@ -66,6 +85,9 @@ bool printer_ok();
 // True when Esc was waiting (any other waiting key is dropped).
 bool escape_pressed();
 // The pause prompt: false on Esc, F1 shows the topic "killprt" and asks again.
+// Through a spooler the pages printed so far are sent as their own job
+// before it, so that sheets fed by hand print one by one; false too when
+// that job, or the next, cannot be had.
 bool wait_for_paper(const char* prompt);
 // Advances to the next record while printing; the screen follows.
 void advance_record();
