@@ -320,6 +320,16 @@ PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* proble
         if (!check_queue(&checked.queue, problem))
             return nullptr;
     }
+    if (!to_queue) {
+        // The folder must take the file, or a whole run would be lost at
+        // its end.
+        FileReplacement probe;
+        if (!probe.begin(target.pdf_path)) {
+            problem->failure = PrinterFailure::write_failed;
+            problem->error = errno;
+            return nullptr;
+        }
+    }
     if (checked.text_filter) {
         cupsfilter = find_system_program("cupsfilter");
         if (cupsfilter.empty() || !text_filter_ready(cupsfilter)) {

@@ -183,6 +183,8 @@ TEST(PeltarPrintingE2E, ADamagedHelpLibraryMidRunLeavesPeltarRunningWithItsSetti
     ASSERT_TRUE(t.wait_until_gone("Error 47"));
     ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
     t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("1 Label On 1 Page Printed - Press Any Key"));
+    t.type(" ");
     ASSERT_TRUE(t.wait_for("Main Menu"));
 
     // The settings are all there still.
@@ -197,6 +199,78 @@ TEST(PeltarPrintingE2E, ADamagedHelpLibraryMidRunLeavesPeltarRunningWithItsSetti
     EXPECT_NE(slurp(dir.path / "LABELS.OUT").find("Samuel Rodriguez"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
         EXPECT_NE(entry.path().filename().string().rfind("TMP", 0), 0u) << entry.path();
+}
+
+// The example options with the layout changed line by line (0 is line 1).
+std::string example_options(const std::vector<std::pair<int, std::string>>& changes) {
+    std::string text = slurp(std::filesystem::path(OFFICE_SOURCE_DIR) / "examples/PELTAR.$Y$");
+    std::vector<std::string> lines;
+    for (std::string::size_type at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+         at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    for (const auto& [index, value] : changes)
+        lines[static_cast<std::size_t>(index)] = value;
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// Sheets fed by hand: with pause on, each page is a job of its own, framed
+// by the set-up and reset strings, and it reaches the printer before the
+// prompt for the next sheet.
+TEST(PeltarPrintingE2E, WithPauseOnEachPageGoesOutBeforeTheNextPrompt) {
+    std::string why;
+    auto cups = PrivateCups::start(&why);
+    if (!cups)
+        GTEST_SKIP() << why;
+    PrintCatcher catcher;
+    ASSERT_TRUE(cups->add_raw_queue("SHEETS", catcher.port(), false));
+    ExampleFolder dir;
+    // LPT2, three labels a page ended by a form feed, pause on.
+    std::ofstream(dir.path / "SHEETS.$Y$", std::ios::binary) << example_options(
+        {{0, "LPT2"}, {9, "0"}, {15, "1"}, {17, "YES"}, {18, "SET"}, {19, "RESET"}});
+    TmuxSession t({peltar(), "L", "SHEETS", "CUSTOMER.TXT"}, dir.str(),
+                  {std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER"), "PELTAR_LPT2=SHEETS"});
+    ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
+    ASSERT_TRUE(start_label_run(t, "6"));
+    ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
+    t.type(" ");
+    // The first sheet's job arrives while the program waits for the second.
+    bool arrived = false;
+    std::string first = catcher.wait_for_job(20000, &arrived);
+    ASSERT_TRUE(arrived) << t.screen();
+    EXPECT_EQ(first.substr(0, 3), "SET");
+    EXPECT_EQ(first.substr(first.size() - 6), "\fRESET");
+    EXPECT_NE(first.find("Samuel Rodriguez"), std::string::npos);
+    EXPECT_EQ(first.find("Maria"), std::string::npos) << "record 4 is on the second sheet";
+    ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
+    t.type(" ");
+    std::string second = catcher.wait_for_job(20000, &arrived);
+    ASSERT_TRUE(arrived) << t.screen();
+    EXPECT_EQ(second.substr(0, 3), "SET");
+    EXPECT_EQ(second.find("Samuel Rodriguez"), std::string::npos);
+    ASSERT_TRUE(t.wait_for("6 Labels On 2 Pages Printed - Press Any Key"));
+    t.type(" ");
+    EXPECT_EQ(quit_peltar(t), 0);
+}
+
+// A spooler that takes the connection and never answers: a notice while
+// waiting, then the printer cannot be had, and why.
+TEST(PeltarPrintingE2E, ASpoolerThatNeverAnswersIsGivenUpAndSaidSo) {
+    PrintCatcher silent; // takes connections, says nothing
+    ExampleFolder dir;
+    TmuxSession t({peltar(), "L", "X", "CUSTOMER.TXT"}, dir.str(),
+                  {"CUPS_SERVER=127.0.0.1:" + std::to_string(silent.port())});
+    ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
+    t.type("O");
+    ASSERT_TRUE(t.wait_for("Waiting For The Print Spooler..."));
+    ASSERT_TRUE(t.wait_for("Cannot Access The Printer", 20000));
+    EXPECT_NE(t.line(13).find("The Print Spooler Does Not Answer"), std::string::npos)
+        << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Main Menu"));
+    EXPECT_EQ(quit_peltar(t), 0);
 }
 
 TEST(PeltarPrintingE2E, SavedOptionsAreThereAtTheNextStart) {

@@ -69,7 +69,8 @@ TEST(PeltarUtf8E2E, ShowsAndPrintsASpreadsheetExportDownToItsLastRow) {
     ASSERT_TRUE(t.wait_for("Ending Record Number:"));
     EXPECT_TRUE(t.wait_for("Ending Record Number: 10001")) << t.screen();
     t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("9999 - 10001"));
+    ASSERT_TRUE(t.wait_for("3 Labels On 1 Page Printed - Press Any Key"));
+    t.type(" ");
     ASSERT_TRUE(t.wait_for("Main Menu"));
     ASSERT_EQ(e2e::quit_peltar(t), 0);
 

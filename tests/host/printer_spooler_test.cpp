@@ -63,12 +63,18 @@ TEST_F(PrinterSpooler, EveryPrinterNameReachesTheQueueAndLpdestChoosesIt) {
     EXPECT_EQ(catcher.wait_for_job(20000), "default queue\r\n");
 }
 
+host::PrinterFailure failure_of(const char* device) {
+    return host::dos_open(device, OpenMode::write, Translation::text).problem.failure;
+}
+
 TEST_F(PrinterSpooler, AStoppedOrRefusingQueueCannotBeOpened) {
     ASSERT_TRUE(cups->tool("cupsdisable", {"LABELS"}));
     EXPECT_EQ(print("LPT1", "held\n"), -2);
+    EXPECT_EQ(failure_of("LPT1"), host::PrinterFailure::queue_stopped);
     ASSERT_TRUE(cups->tool("cupsenable", {"LABELS"}));
     ASSERT_TRUE(cups->tool("cupsreject", {"LABELS"}));
     EXPECT_EQ(print("LPT1", "refused\n"), -2);
+    EXPECT_EQ(failure_of("LPT1"), host::PrinterFailure::not_accepting);
     ASSERT_TRUE(cups->tool("cupsaccept", {"LABELS"}));
     EXPECT_EQ(print("LPT1", "back\n"), 0);
     EXPECT_EQ(catcher.wait_for_job(20000), "back\r\n");
@@ -85,12 +91,97 @@ TEST_F(PrinterSpooler, AJobRefusedAtCloseIsAFailure) {
 TEST_F(PrinterSpooler, NoDefaultQueueCannotBeOpened) {
     ASSERT_TRUE(cups->tool("lpadmin", {"-x", "LABELS"}));
     EXPECT_EQ(print("LPT1", "nowhere\n"), -2);
+    EXPECT_EQ(failure_of("LPT1"), host::PrinterFailure::no_default_queue);
+}
+
+TEST_F(PrinterSpooler, EachPrinterDeviceNamesItsOwnQueue) {
+    test_cups::PrintCatcher second, third;
+    ASSERT_TRUE(cups->add_raw_queue("SECOND", second.port(), false));
+    ASSERT_TRUE(cups->add_raw_queue("THIRD", third.port(), false));
+    ::setenv("PELTAR_LPT2", "SECOND", 1);
+    ::setenv("PELTAR_LPT3", "THIRD", 1);
+    ASSERT_EQ(print("LPT2", "two\n"), 0);
+    ASSERT_EQ(print("LPT3", "three\n"), 0);
+    ASSERT_EQ(print("PRN", "one\n"), 0); // PRN is LPT1: the default queue here
+    EXPECT_EQ(second.wait_for_job(20000), "two\r\n");
+    EXPECT_EQ(third.wait_for_job(20000), "three\r\n");
+    EXPECT_EQ(catcher.wait_for_job(20000), "one\r\n");
+    // Without its own setting a device takes LPDEST, then PRINTER.
+    ::unsetenv("PELTAR_LPT3");
+    ::setenv("PRINTER", "THIRD", 1);
+    ASSERT_EQ(print("LPT3", "printer\n"), 0);
+    EXPECT_EQ(third.wait_for_job(20000), "printer\r\n");
+    ::setenv("LPDEST", "SECOND", 1);
+    ASSERT_EQ(print("LPT3", "lpdest\n"), 0);
+    EXPECT_EQ(second.wait_for_job(20000), "lpdest\r\n");
+    for (const char* name : {"PELTAR_LPT2", "LPDEST", "PRINTER"})
+        ::unsetenv(name);
+}
+
+TEST_F(PrinterSpooler, AQueueNamedButMissingIsNoSuchQueue) {
+    ::setenv("PELTAR_LPT2", "NOSUCH", 1);
+    EXPECT_EQ(failure_of("LPT2"), host::PrinterFailure::no_such_queue);
+    // A name that another program could take for an option is never used.
+    ::setenv("PELTAR_LPT2", "-h", 1);
+    EXPECT_EQ(failure_of("LPT2"), host::PrinterFailure::no_such_queue);
+    ::unsetenv("PELTAR_LPT2");
+}
+
+TEST_F(PrinterSpooler, ARefusedJobStaysToBeOfferedAgainOrGivenUp) {
+    host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
+    ASSERT_TRUE(f.is_open());
+    f.puts("second try\n");
+    ASSERT_TRUE(cups->tool("cupsreject", {"LABELS"}));
+    EXPECT_EQ(f.close(), -1);
+    EXPECT_EQ(f.problem.failure, host::PrinterFailure::refused);
+    EXPECT_TRUE(f.is_open());
+    ASSERT_TRUE(cups->tool("cupsaccept", {"LABELS"}));
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(catcher.wait_for_job(20000), "second try\r\n");
+
+    // Given up, or never closed (a fatal error, the way out of the
+    // program): nothing is printed. The next job is the first to arrive.
+    host::DosFile given_up = host::dos_open("LPT1", OpenMode::write, Translation::text);
+    given_up.puts("given up\n");
+    given_up.discard();
+    {
+        host::DosFile dropped = host::dos_open("LPT1", OpenMode::write, Translation::text);
+        ASSERT_TRUE(dropped.is_open());
+        dropped.puts("half a run\n");
+    }
+    ASSERT_EQ(print("LPT1", "only this\n"), 0);
+    EXPECT_EQ(catcher.wait_for_job(20000), "only this\r\n");
+}
+
+TEST_F(PrinterSpooler, TextModeSendsPagesSetByTheTextFilter) {
+    if (test_cups::cups_tool("cupsfilter").empty())
+        GTEST_SKIP() << "cupsfilter is not installed (package cups)";
+    ::setenv("PELTAR_LP_MODE", "text", 1);
+    host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
+    ::unsetenv("PELTAR_LP_MODE");
+    ASSERT_TRUE(f.is_open()) << static_cast<int>(f.problem.failure);
+    EXPECT_TRUE(f.typeset());
+    f.puts("Ann Smith\n\f");
+    ASSERT_EQ(f.close(), 0);
+    EXPECT_EQ(catcher.wait_for_job(20000).substr(0, 5), "%PDF-");
+}
+
+// A spooler that takes the connection and never answers is given up.
+TEST(PrinterWithoutSpooler, ASpoolerThatNeverAnswersIsGivenUp) {
+    test_cups::PrintCatcher silent; // takes connections, says nothing
+    ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+    host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
+    ::unsetenv("CUPS_SERVER");
+    EXPECT_FALSE(f.is_open());
+    EXPECT_EQ(f.problem.failure, host::PrinterFailure::no_answer);
 }
 
 // Without any CUPS server, or without lp, the printer cannot be had.
 TEST(PrinterWithoutSpooler, NoServerOrNoLpMeansNoPrinter) {
     ::setenv("CUPS_SERVER", "/nonexistent/office-cups.sock", 1);
-    EXPECT_FALSE(host::dos_open("LPT1", OpenMode::write, Translation::text).is_open());
+    host::DosFile unreachable = host::dos_open("LPT1", OpenMode::write, Translation::text);
+    EXPECT_FALSE(unreachable.is_open());
+    EXPECT_EQ(unreachable.problem.failure, host::PrinterFailure::unreachable);
     ::unsetenv("CUPS_SERVER");
 
     const char* old = std::getenv("PATH");
@@ -98,7 +189,9 @@ TEST(PrinterWithoutSpooler, NoServerOrNoLpMeansNoPrinter) {
     std::string empty = testing::TempDir() + "office-no-lp";
     std::filesystem::create_directories(empty);
     ::setenv("PATH", empty.c_str(), 1);
-    EXPECT_FALSE(host::dos_open("PRN", OpenMode::write, Translation::text).is_open());
+    host::DosFile no_lp = host::dos_open("PRN", OpenMode::write, Translation::text);
+    EXPECT_FALSE(no_lp.is_open());
+    EXPECT_EQ(no_lp.problem.failure, host::PrinterFailure::no_spooler);
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_TRUE(host::dos_open("NUL", OpenMode::write, Translation::text).is_open());
 }
