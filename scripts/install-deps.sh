@@ -4,7 +4,8 @@
 set -euo pipefail
 build_packages=(g++ cmake make pkg-config libncurses-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux socat cups cups-client
-               cups-bsd lrzsz nomarch arc clang libclang-rt-14-dev)
+               cups-bsd cups-filters poppler-utils ghostscript lrzsz nomarch arc clang
+               libclang-rt-14-dev)
 wanted=("${build_packages[@]}")
 if [[ "${1:-}" == test ]]; then
   wanted+=("${test_packages[@]}")

@@ -67,6 +67,28 @@ TEST_F(ViewerTest, DamagedCodingStopsTheViewerAfterItsMessageAndTheCallerGoesOn)
     EXPECT_EQ(row_text(4, 2, 77), "Line 0001");
 }
 
+// A few stored bytes that would decode to gigabytes: unpacking stops at the
+// declared length and the member is reported damaged.
+TEST_F(ViewerTest, AMemberDecodingPastItsLengthIsACrcError) {
+    std::string runs;
+    for (int i = 0; i < 4000; ++i)
+        runs += bytes({'x', 0x90, 0xFF});
+    MemorySink out;
+    MemberHeader h = header_for("MAINLABL", std::string(100, 'x'), runs.size());
+    write_member(out, h, {method_packed, runs}, false);
+    write_library_end(out);
+    write_file(dir / "NORVENLB.HLP", out.bytes);
+    screen::set_cursor(24, 0);
+    host::headless_push({keys::Esc});
+    EXPECT_EQ(viewer({"NORVHELP", "H", "NORVENLB", "mainlabl"}), 1) << "one error counted";
+    EXPECT_TRUE(temp_files().empty());
+    // What was unpacked up to the declared length is shown.
+    EXPECT_THROW(viewer({"NORVHELP", "H", "NORVENLB", "mainlabl"}), host::HeadlessKeysExhausted);
+    std::string shown = row_text(4, 2, 77);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown.find_first_not_of('x'), std::string::npos) << shown;
+}
+
 TEST_F(ViewerTest, TemporaryFileNeverReusesAnExistingName) {
     install({{"MAINLABL", numbered_text(3)}});
     write_file(dir / "TMPAA.AAA", "keep");
