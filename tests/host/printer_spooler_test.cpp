@@ -64,7 +64,7 @@ TEST_F(PrinterSpooler, EveryPrinterNameReachesTheQueueAndLpdestChoosesIt) {
 }
 
 host::PrinterFailure failure_of(const char* device) {
-    return host::dos_open(device, OpenMode::write, Translation::text).problem.failure;
+    return host::dos_open(device, OpenMode::write, Translation::text).problem().failure;
 }
 
 TEST_F(PrinterSpooler, AStoppedOrRefusingQueueCannotBeOpened) {
@@ -133,7 +133,7 @@ TEST_F(PrinterSpooler, ARefusedJobStaysToBeOfferedAgainOrGivenUp) {
     f.puts("second try\n");
     ASSERT_TRUE(cups->tool("cupsreject", {"LABELS"}));
     EXPECT_EQ(f.close(), -1);
-    EXPECT_EQ(f.problem.failure, host::PrinterFailure::refused);
+    EXPECT_EQ(f.problem().failure, host::PrinterFailure::refused);
     EXPECT_TRUE(f.is_open());
     ASSERT_TRUE(cups->tool("cupsaccept", {"LABELS"}));
     EXPECT_EQ(f.close(), 0);
@@ -159,7 +159,7 @@ TEST_F(PrinterSpooler, TextModeSendsPagesSetByTheTextFilter) {
     ::setenv("PELTAR_LP_MODE", "text", 1);
     host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
     ::unsetenv("PELTAR_LP_MODE");
-    ASSERT_TRUE(f.is_open()) << static_cast<int>(f.problem.failure);
+    ASSERT_TRUE(f.is_open()) << static_cast<int>(f.problem().failure);
     EXPECT_TRUE(f.typeset());
     f.puts("Ann Smith\n\f");
     ASSERT_EQ(f.close(), 0);
@@ -173,7 +173,7 @@ TEST(PrinterWithoutSpooler, ASpoolerThatNeverAnswersIsGivenUp) {
     host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
     ::unsetenv("CUPS_SERVER");
     EXPECT_FALSE(f.is_open());
-    EXPECT_EQ(f.problem.failure, host::PrinterFailure::no_answer);
+    EXPECT_EQ(f.problem().failure, host::PrinterFailure::no_answer);
 }
 
 // Without any CUPS server, or without lp, the printer cannot be had.
@@ -181,7 +181,7 @@ TEST(PrinterWithoutSpooler, NoServerOrNoLpMeansNoPrinter) {
     ::setenv("CUPS_SERVER", "/nonexistent/office-cups.sock", 1);
     host::DosFile unreachable = host::dos_open("LPT1", OpenMode::write, Translation::text);
     EXPECT_FALSE(unreachable.is_open());
-    EXPECT_EQ(unreachable.problem.failure, host::PrinterFailure::unreachable);
+    EXPECT_EQ(unreachable.problem().failure, host::PrinterFailure::unreachable);
     ::unsetenv("CUPS_SERVER");
 
     const char* old = std::getenv("PATH");
@@ -191,7 +191,7 @@ TEST(PrinterWithoutSpooler, NoServerOrNoLpMeansNoPrinter) {
     ::setenv("PATH", empty.c_str(), 1);
     host::DosFile no_lp = host::dos_open("PRN", OpenMode::write, Translation::text);
     EXPECT_FALSE(no_lp.is_open());
-    EXPECT_EQ(no_lp.problem.failure, host::PrinterFailure::no_spooler);
+    EXPECT_EQ(no_lp.problem().failure, host::PrinterFailure::no_spooler);
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_TRUE(host::dos_open("NUL", OpenMode::write, Translation::text).is_open());
 }

@@ -1,7 +1,7 @@
 // What reaches the printer in which encoding: code page 437 bytes as they
-// are, or their UTF-8 when the data came as UTF-8, the job goes through the
-// text filter or PELTAR_CHARSET asks for it; columns counted by characters
-// either way.
+// are, or their UTF-8 when the data came as UTF-8 or PELTAR_CHARSET asks for
+// it; columns counted by characters either way. (A job through the text
+// filter always gets UTF-8: print_destination_test.)
 #include "label_fixture.hpp"
 
 #include "label/print_charset.hpp"
@@ -62,15 +62,13 @@ TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
         const char* what;
         std::string data;
         const char* environment;
-        bool via_text_filter;
         std::string expected;
     } cases[] = {
-        {"UTF-8 data", "M\xC3\xBCller\nZo\xC3\xAB\n", nullptr, false, utf8},
-        {"code page 437 data", "M\x81ller\nZo\x89\n", nullptr, false, cp437},
-        {"chosen UTF-8", "M\x81ller\nZo\x89\n", "utf-8", false, utf8},
-        {"chosen code page 437", "M\xC3\xBCller\nZo\xC3\xAB\n", "CP437", false, cp437},
-        {"text filter", "M\x81ller\nZo\x89\n", "CP437", true, utf8},
-        {"unknown name", "M\x81ller\nZo\x89\n", "latin1", false, cp437},
+        {"UTF-8 data", "M\xC3\xBCller\nZo\xC3\xAB\n", nullptr, utf8},
+        {"code page 437 data", "M\x81ller\nZo\x89\n", nullptr, cp437},
+        {"chosen UTF-8", "M\x81ller\nZo\x89\n", "utf-8", utf8},
+        {"chosen code page 437", "M\xC3\xBCller\nZo\xC3\xAB\n", "CP437", cp437},
+        {"unknown name", "M\x81ller\nZo\x89\n", "latin1", cp437},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,7 +76,6 @@ TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
             ::setenv("PELTAR_CHARSET", c.environment, 1);
         else
             ::unsetenv("PELTAR_CHARSET");
-        label::print_state().via_text_filter = c.via_text_filter;
         open_data(c.data);
         print_run();
         EXPECT_EQ(printed(), c.expected);

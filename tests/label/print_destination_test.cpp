@@ -163,6 +163,7 @@ TEST_F(PrintDestination, TheTextFilterGetsUtf8TextWithoutPrinterCodes) {
     PathFor path((fs::current_path() / "bin").string());
     ::setenv("PELTAR_CPI", "12", 1);
     ::setenv("PELTAR_LPI", "8", 1);
+    ::setenv("PELTAR_CHARSET", "CP437", 1);   // the text filter takes UTF-8 all the same
     open_data("Ren\x82 Caf\x82s,\xC4\xC4\n"); // code page 437: é and box lines
     one_label_a_page();
     label::set_text(settings().label_block[1].data, "<2>");
@@ -173,6 +174,7 @@ TEST_F(PrintDestination, TheTextFilterGetsUtf8TextWithoutPrinterCodes) {
     label::print_label_run();
     ::unsetenv("PELTAR_CPI");
     ::unsetenv("PELTAR_LPI");
+    ::unsetenv("PELTAR_CHARSET");
     EXPECT_EQ(read_file("filter-input"), crlf() + "   Ren\xC3\xA9 Caf\xC3\xA9s" + crlf() + "\f");
     std::string args = read_file("filter-args");
     for (const char* option : {"cpi=12\n", "lpi=8\n", "page-left=0\n", "page-right=0\n",
