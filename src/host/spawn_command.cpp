@@ -61,6 +61,13 @@ struct Fd {
             ::close(fd);
     }
 };
+// An executable regular file.
+bool is_program(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
 } // namespace
 
 std::string find_program(const char* name) {
@@ -74,9 +81,7 @@ std::string find_program(const char* name) {
         // An empty entry means the current directory.
         std::string candidate =
             (colon > start ? dirs.substr(start, colon - start) : std::string(".")) + "/" + name;
-        struct stat st;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
+        if (is_program(candidate))
             return candidate;
         start = colon + 1;
     }
@@ -85,15 +90,9 @@ std::string find_program(const char* name) {
 
 std::string find_system_program(const char* name) {
     std::string found = find_program(name);
-    for (const char* dir : {"/usr/sbin/", "/sbin/"}) {
-        if (!found.empty())
-            break;
-        std::string candidate = std::string(dir) + name;
-        struct stat st;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            found = candidate;
-    }
+    for (const char* dir : {"/usr/sbin/", "/sbin/"})
+        if (found.empty() && is_program(std::string(dir) + name))
+            found = std::string(dir) + name;
     return found;
 }
 
