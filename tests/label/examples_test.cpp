@@ -21,7 +21,7 @@ const std::string examples = std::string(OFFICE_SOURCE_DIR) + "/examples/";
 class Examples : public LabelTest {};
 
 TEST_F(Examples, OptionsFilesReadAndWriteBackUnchanged) {
-    for (const char* name : {"PELTAR.$Y$", "TWOACROS.$Y$", "BUSENV.$Y$"}) {
+    for (const char* name : {"PELTAR.$Y$", "TWOACROS.$Y$", "BUSENV.$Y$", "LASER30.$Y$"}) {
         std::string original = read_file(examples + name);
         write_file(name, original);
         label::set_text(settings().options_file, name);
