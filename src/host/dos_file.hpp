@@ -65,6 +65,9 @@ struct DosFile {
     bool puts(const char* text);
     // True once a write has failed; later writes are refused.
     bool failed() const { return write_failed; }
+    // Writing: hands what is buffered to the system (the file, or the
+    // printer job's spool); false when that write fails.
+    bool flush() { return flush_writes(); }
 
     // Closes and, for the printer, hands the job over. 0 on success, -1 when
     // the data could not be written or the job was refused (problem says
