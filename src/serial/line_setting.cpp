@@ -56,6 +56,14 @@ std::uint16_t speed_for_divisor(std::uint16_t divisor) {
     return 0;
 }
 
+std::uint16_t speed_after(std::uint16_t speed) {
+    constexpr int rows = sizeof speed_table / sizeof speed_table[0];
+    for (int i = 0; i + 1 < rows; ++i)
+        if (speed_table[i].speed == speed)
+            return speed_table[i + 1].speed;
+    return speed_table[0].speed;
+}
+
 LineSetting& current_line() {
     return serial_state().current;
 }

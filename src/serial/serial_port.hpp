@@ -36,6 +36,9 @@ bool speed_in_table(std::uint16_t speed);
 // The 8250 divisor latch value of a table speed, 0 for others; and back.
 std::uint16_t divisor_for_speed(std::uint16_t speed);
 std::uint16_t speed_for_divisor(std::uint16_t divisor);
+// The table speed after this one; after the last one, and for a speed the
+// table lacks, the first (50).
+std::uint16_t speed_after(std::uint16_t speed);
 
 // Port 1 is COM1, any other value COM2. Format choice 1 odd parity 7 bits,
 // 2 even parity 7 bits, anything else 8 bits no parity.
