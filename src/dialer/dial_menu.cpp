@@ -70,11 +70,7 @@ void build_items(DialItems* d) {
 void edit_value(int item) {
     const ValueItem& v = value_item[item];
     const DialerSetting& setting = dialer_setting(v.setting);
-    char work[text_capacity + 1];
-    copy_setting(work, text_capacity, setting.text());
-    if (screen::edit_field(14 + item, value_column, setting.capacity, work, v.help_topic) !=
-        screen::key::esc)
-        copy_setting(setting.text(), setting.capacity, work);
+    edit_setting(14 + item, value_column, setting.capacity, setting.text(), v.help_topic);
 }
 
 void append(char* buffer, const char* text) {

@@ -1,5 +1,8 @@
 #include "dialer/dialer_state.hpp"
 
+#include "dialer/dialer.hpp"
+#include "screen/line_editor.hpp"
+
 #include <cstdio>
 
 namespace dialer {
@@ -18,6 +21,15 @@ void reset_dialer() {
 
 void copy_setting(char* setting, int capacity, const char* value) {
     std::snprintf(setting, static_cast<std::size_t>(capacity) + 1, "%s", value);
+}
+
+void edit_setting(int row, int col, int width, char* setting, const char* help_topic) {
+    char work[text_capacity + 1];
+    if (width > text_capacity)
+        width = text_capacity;
+    copy_setting(work, width, setting);
+    if (screen::edit_field(row, col, width, work, help_topic) != screen::key::esc)
+        copy_setting(setting, width, work);
 }
 
 int normal_color() {
