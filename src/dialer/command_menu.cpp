@@ -45,6 +45,8 @@ const char* const command_descriptions[] = {
 constexpr int exit_item = 8;
 constexpr int hang_up_dtr_drop_ms = 500;
 
+} // namespace
+
 void back_to_window(int noted) {
     if (noted == 0)
         use_modem_window();
@@ -52,7 +54,6 @@ void back_to_window(int noted) {
         use_command_window();
 }
 
-// Tells the user once when the port has gone away under the dialer.
 void report_lost_line() {
     DialerState& d = dialer_state();
     if (!serial::serial_line_lost() || d.line_loss_reported)
@@ -63,8 +64,6 @@ void report_lost_line() {
     text_print("\r\n ERROR: COM%d Not Available\r\n", settings().port);
     back_to_window(noted);
 }
-
-} // namespace
 
 void send_command(const char* text) {
     DialerState& d = dialer_state();

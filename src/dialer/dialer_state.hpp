@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dialer/windowed_console.hpp"
+#include "host/dos_file.hpp"
 #include "screen/toolkit_state.hpp"
 
 #include <cstdint>
@@ -48,8 +49,9 @@ struct DialerState {
     TextState saved_window[2] = {};  // the window that is not current
     std::int16_t capture_open = 0;
     std::int16_t capture_on = 0;
+    host::DosFile capture_file; // text mode, appending; open while capture_open
     char command_buffer[command_buffer_size] = {};
-    bool port_failed = false;        // serial_open failed at start
+    bool port_failed = false;        // no port could be opened, at start or in setup
     bool line_loss_reported = false; // the port vanished and the user was told
 };
 
@@ -59,7 +61,7 @@ void copy_setting(char* setting, int capacity, const char* value);
 inline DialerSettings& settings() {
     return dialer_state().settings;
 }
-// Program start: defaults, closed windows, mode 0. For tests.
+// Program start: defaults, closed windows, mode 0, no capture. For tests.
 void reset_dialer();
 
 // The three colours of the settings.

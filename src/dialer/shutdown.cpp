@@ -7,6 +7,8 @@
 namespace dialer {
 
 void shut_down_dialer() {
+    // An open capture keeps all it holds; no End line is written.
+    close_capture();
     // The reset string reaches the modem unless the port has gone; the
     // configuration is written either way.
     hang_up(false);

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +58,30 @@ class Dialer : public ::testing::Test {
     // then; the port is closed afterwards.
     void run_until_keys_run_out(const std::vector<std::string>& args) {
         EXPECT_THROW(run(args), host::HeadlessKeysExhausted);
+    }
+
+    // The screen run_dialer draws, COM1 open and the command window current,
+    // for tests that call the dialer's screens themselves.
+    void open_dialer_screen() {
+        ASSERT_EQ(serial::serial_open(1, 0), serial::open_ok);
+        dialer::draw_dialer_screen();
+        dialer::set_text_window(14, 1, 22, 78);
+        dialer::dialer_state().saved_window[1] = dialer::get_text_state();
+        dialer::set_text_window(1, 2, 11, 77);
+        dialer::dialer_state().current_window = 0;
+        dialer::use_command_window();
+    }
+
+    // The modem sends the bytes; returns once they (up to the ring's size)
+    // are in the receive ring.
+    void modem_sends(const std::string& bytes) {
+        int before = serial::serial_available();
+        ASSERT_TRUE(modem.send(bytes));
+        int want = std::min<int>(serial::ring_size, before + static_cast<int>(bytes.size()));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (serial::serial_available() < want && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GE(serial::serial_available(), want) << "the bytes did not reach the ring";
     }
 
     std::string file(const std::string& name) {

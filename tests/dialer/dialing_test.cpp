@@ -79,14 +79,15 @@ TEST_F(Dialer, DialingShowsTheDialStringInTheModemWindow) {
     EXPECT_TRUE(screen_shows("Dialing...ATDT1-805-555-0133", 1, 11));
 }
 
+// Auto answer goes on into the terminal; F10 comes back from it.
 TEST_F(Dialer, HangUpAndAutoAnswerSendTheirCommands) {
-    host::headless_push({ch('h'), ch('a'), Esc});
+    host::headless_push({ch('h'), ch('a'), host::keys::F10, Esc});
     ASSERT_EQ(run({"-Z+++ATH0", "-WATS0=2"}), dialer::exit_ok);
     EXPECT_EQ(modem.receive(), "+++ATH0\r+++ATH0\rATS0=2\r+++ATH0\r");
 }
 
 TEST_F(Dialer, HangUpAndAutoAnswerReportInTheModemWindow) {
-    host::headless_push({ch('h'), ch('a')});
+    host::headless_push({ch('h'), ch('a'), host::keys::F10});
     run_until_keys_run_out({});
     EXPECT_TRUE(screen_shows(" Reset Modem Issued", 1, 11));
     EXPECT_TRUE(screen_shows(" Disconnecting Modem From Phone", 1, 11));

@@ -1,0 +1,19 @@
+// The terminal's full-screen view: the modem window's text on the whole
+// screen but the status line, and back to the normal layout.
+#pragma once
+
+#include <cstdint>
+
+namespace dialer {
+
+struct ZoomView {
+    bool zoomed = false;
+    std::uint16_t screen[80 * 24]; // rows 0-23 as they were at zoom on
+    std::uint16_t text[76 * 11];   // the modem window's rectangle
+};
+
+// Both expect the modem window, or the full-screen window, to be current.
+void zoom_on(ZoomView& view);
+void zoom_off(ZoomView& view);
+
+} // namespace dialer

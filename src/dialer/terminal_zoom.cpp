@@ -1,0 +1,47 @@
+// F2 in the terminal: the modem text on an otherwise blank screen, writing
+// and scrolling over rows 0-23, and back to the boxes and panel.
+#include "dialer/private/terminal_zoom.hpp"
+
+#include "dialer/windowed_console.hpp"
+
+#include <algorithm>
+
+namespace dialer {
+
+namespace {
+
+// The modem window's rectangle on the screen, and the full-screen view.
+constexpr int text_top = 1, text_left = 2, text_bottom = 11, text_right = 77;
+constexpr int view_bottom = 23, view_right = 79;
+
+} // namespace
+
+void zoom_on(ZoomView& view) {
+    TextState state = get_text_state();
+    set_text_window(0, 0, view_bottom, view_right);
+    copy_cells_out(0, 0, view_bottom, view_right, view.screen);
+    copy_cells_out(text_top, text_left, text_bottom, text_right, view.text);
+    clear_text_window();
+    copy_cells_in(text_top, text_left, text_bottom, text_right, view.text);
+    // The same screen cell as before.
+    text_goto(state.col + text_left, state.row + text_top);
+    view.zoomed = true;
+}
+
+void zoom_off(ZoomView& view) {
+    TextState state = get_text_state();
+    // Scroll until the cursor's row is on the modem window's last row or
+    // above it.
+    text_goto(1, view_bottom + 1);
+    for (; state.row > text_bottom + 1; --state.row)
+        text_write("\n");
+    copy_cells_out(text_top, text_left, text_bottom, text_right, view.text);
+    copy_cells_in(0, 0, view_bottom, view_right, view.screen);
+    set_text_window(text_top, text_left, text_bottom, text_right);
+    clear_text_window();
+    copy_cells_in(text_top, text_left, text_bottom, text_right, view.text);
+    text_goto(std::max(1, state.col - text_left), std::max(1, state.row - text_top));
+    view.zoomed = false;
+}
+
+} // namespace dialer

@@ -1,0 +1,158 @@
+// The terminal on the headless screen over a real serial line: what arrives
+// is shown as 7-bit text, typed keys go out at once, the panel keys work,
+// and the full-screen view comes and goes.
+#include "terminal_fixture.hpp"
+
+using host::keys::ch;
+using host::keys::Enter;
+using host::keys::F10;
+using host::keys::F2;
+using host::keys::F5;
+using terminal_test::pass;
+
+namespace {
+
+// A panel row of the command window: column 2 and column 37.
+std::string panel_row(const std::string& left, const std::string& right = "") {
+    std::string row = " " + left;
+    if (!right.empty()) {
+        row.resize(36, ' ');
+        row += right;
+    }
+    return row;
+}
+
+} // namespace
+
+TEST_F(Terminal, PanelListsTheKeysAndTheModemWindowIsCurrent) {
+    dialer::show_terminal_keys();
+    EXPECT_NE(screen_row(13).find("\xCD Terminal Mode Commands \xCD"), std::string::npos);
+    EXPECT_EQ(screen_row(15, 1, 78), panel_row("F1  Help", "F2  Full Screen Toggle On/Off"));
+    EXPECT_EQ(screen_row(16, 1, 78), panel_row("F3  Xmodem Send", "F4  Xmodem Receive"));
+    EXPECT_EQ(screen_row(17, 1, 78),
+              panel_row("F5  Echo Toggle On/Off", "F6  Modem Capture Toggle On/Off"));
+    EXPECT_EQ(screen_row(18, 1, 78), panel_row("F7  Dial A Number With Modem",
+                                               "F8  Hang-up (Disconnect Modem From Phone)"));
+    EXPECT_EQ(screen_row(19, 1, 78),
+              panel_row("F9  Auto Answer (Wait For Call)", "F10 Return To Command Mode"));
+    EXPECT_EQ(screen_row(20, 1, 78), "");
+    EXPECT_EQ(screen_row(21, 1, 78), panel_row("CTRL-BREAK  Send Break Signal"));
+    EXPECT_EQ(host::headless_text(24, 60, 77), "Terminal (F2 Zoom)");
+    EXPECT_EQ(dialer::dialer_state().current_window, 0);
+}
+
+TEST_F(Terminal, ShowsWhatArrivesAsSevenBitTextAndDropsOtherControlCodes) {
+    // 0xC1 is A with bit 7 set; BEL, ESC and DEL are dropped.
+    modem_sends("Hello \xC1\x07\x1b\x7f!\r\nnext\tline\b\bX");
+    run_terminal({});
+    EXPECT_EQ(modem_row(1), "Hello A!");
+    EXPECT_EQ(modem_row(2), "next\tliXe");
+    EXPECT_EQ(screen_row(13).find("\xCD Command \xCD") != std::string::npos, true)
+        << "the lower box is titled Command again";
+}
+
+TEST_F(Terminal, TypedKeysAreSentAtOnceAndEchoedAsSet) {
+    struct Case {
+        const char* name;
+        bool echo_off;
+        std::string shown_row1, shown_row2; // modem window rows 1 and 2
+    };
+    const Case cases[] = {
+        {"echo on: Enter shows CR and LF", false, "hi", ""},
+        {"echo off: nothing shown", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialer::settings().echo_on = 1;
+        dialer::use_modem_window();
+        dialer::clear_text_window();
+        std::vector<host::KeyEvent> keys;
+        if (c.echo_off)
+            keys.push_back(F5);
+        for (host::KeyEvent k : {ch('h'), ch('i'), Enter, ch('!')})
+            keys.push_back(k);
+        run_terminal(keys);
+        EXPECT_EQ(modem.receive(4), "hi\r!") << "only CR goes out for Enter";
+        EXPECT_EQ(modem_row(1), c.echo_off ? "" : "hi");
+        EXPECT_EQ(modem_row(2), c.echo_off ? "" : "!");
+        EXPECT_EQ(screen_row(24).find("Echo") != std::string::npos, !c.echo_off) << screen_row(24);
+    }
+}
+
+TEST_F(Terminal, FullScreenViewKeepsTheLastLinesAndTheCursorRow) {
+    // 100 bytes (the NULs are dropped) that leave the cursor on the modem
+    // window's last row: the first pass ends exactly there, and F2 follows.
+    std::string first = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\ntop";
+    first.resize(100, '\0');
+    std::string lines;
+    for (int i = 1; i <= 20; ++i)
+        lines += "\r\nline " + std::to_string(10 + i); // 9 bytes each
+    modem_sends(first + lines);
+    std::vector<std::uint16_t> frame(80 * 13);
+    run_terminal({F2, pass, F2});
+
+    EXPECT_EQ(dialer::get_text_state().top, 14) << "the command window is current again";
+    // The view wrote from column 0, which the modem window does not carry
+    // back: each line lost its first two characters.
+    for (int row = 1; row <= 11; ++row)
+        EXPECT_EQ(modem_row(row), "ne " + std::to_string(19 + row)) << "row " << row;
+    EXPECT_EQ(dialer::dialer_state().saved_window[0].row, 11) << "cursor on the last row";
+    EXPECT_EQ(dialer::dialer_state().saved_window[0].col, 6);
+    EXPECT_NE(screen_row(0).find("\xCD Modem \xCD"), std::string::npos);
+    EXPECT_EQ(host::headless_char(5, 0), 0xBAu) << "the frame is back";
+}
+
+TEST_F(Terminal, F10WhileZoomedGivesBackTheNormalLayout) {
+    modem_sends("before");
+    std::string top_before = screen_row(0), bottom_before = screen_row(12);
+    run_terminal({F2, pass});
+    EXPECT_EQ(screen_row(0), top_before);
+    EXPECT_EQ(screen_row(12), bottom_before);
+    EXPECT_EQ(modem_row(1), "before");
+    EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
+}
+
+TEST_F(Terminal, BreakKeysShowTheirMessageAndTheTerminalGoesOn) {
+    // Shift-F1 (F12 too) arrives as the Ctrl-Break key word 0.
+    run_terminal({host::keys::ShiftF1, host::KeyEvent{0, 0}, ch('z')});
+    int messages = 0;
+    for (int row = 1; row <= 11; ++row)
+        messages += modem_row(row) == " *** Sending Break ***";
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(modem.receive(1), "z");
+}
+
+TEST_F(Terminal, KeysDuringAFloodAreTakenBetweenReads) {
+    modem_sends(std::string(1000, 'x'));
+    run_terminal({ch('a'), ch('b')});
+    EXPECT_EQ(modem.receive(2), "ab");
+}
+
+TEST_F(Terminal, LostLineEndsTheTerminalWithoutSpinning) {
+    modem.kill_socat();
+    double cpu_before = testing_pty::own_cpu_seconds();
+    dialer::dialer_state().dialer_mode = 1;
+    // No F10: the terminal comes back by itself.
+    EXPECT_EQ(dialer::terminal_mode(), 0);
+    EXPECT_EQ(dialer::dialer_state().dialer_mode, 0);
+    EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 1.0);
+    EXPECT_TRUE(screen_shows("ERROR: COM1 Not Available", 1, 11));
+}
+
+TEST_F(Terminal, AutoAnswerFromTheCommandMenuGoesOnIntoTheTerminal) {
+    serial::serial_reset();
+    host::headless_push({ch('a'), ch('x'), F10, host::keys::Esc});
+    ASSERT_EQ(run({}), dialer::exit_ok);
+    EXPECT_EQ(modem.receive(), "+++ATZ\rATS0=1\rx+++ATZ\r");
+}
+
+TEST_F(Terminal, ModemAnswerToADialFromTheCommandMenuIsShownInTheTerminal) {
+    dialer::copy_setting(dialer::settings().business_phone, dialer::text_capacity, "555-0190");
+    host::headless_push(Enter);
+    dialer::dial_menu();
+    std::string seen;
+    ASSERT_TRUE(modem.receive_until("ATDT555-0190\r", &seen));
+    modem_sends("\r\nCONNECT 2400\r\n");
+    run_terminal({});
+    EXPECT_TRUE(screen_shows("CONNECT 2400", 1, 11));
+}
