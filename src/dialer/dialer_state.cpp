@@ -2,6 +2,7 @@
 
 #include "dialer/dialer.hpp"
 #include "screen/line_editor.hpp"
+#include "screen/primitives.hpp"
 
 #include <cstdio>
 

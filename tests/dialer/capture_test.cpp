@@ -68,11 +68,11 @@ TEST_F(Terminal, CaptureNamesThatCannotBeHadChangeNothing) {
     ASSERT_EQ(::mkdir((work + "/FOLDER").c_str(), 0755), 0);
     struct Case {
         const char* name;
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         int result;
         const char* shown; // in the modem window, or nullptr
     };
-    std::vector<host::KeyEvent> erase(9, host::keys::Del);
+    std::vector<host::Key> erase(9, host::keys::Del);
     erase.push_back(Enter);
     const Case cases[] = {
         {"Esc", {ch('X'), Esc}, 2, nullptr},
@@ -92,7 +92,7 @@ TEST_F(Terminal, CaptureNamesThatCannotBeHadChangeNothing) {
         dialer::use_command_window();
         if (typed[i])
             host::headless_type(typed[i]);
-        for (host::KeyEvent k : c.keys)
+        for (host::Key k : c.keys)
             host::headless_push(k);
         if (typed[i])
             host::headless_push(Enter);

@@ -35,8 +35,8 @@ class Setup : public Dialer {
         open_dialer_screen();
     }
     // Runs the setup screen over the keys and Esc.
-    int run_setup(const std::vector<host::KeyEvent>& keys) {
-        for (host::KeyEvent key : keys)
+    int run_setup(const std::vector<host::Key>& keys) {
+        for (host::Key key : keys)
             host::headless_push(key);
         host::headless_push(Esc);
         dialer::dialer_state().dialer_mode = 2;
@@ -106,11 +106,10 @@ TEST_F(Setup, FormatCyclesThroughOddEvenAndNone) {
 
 TEST_F(Setup, ModemCommandsAreEditedAndEscKeepsThem) {
     // The first key typed replaces the text offered.
-    std::vector<host::KeyEvent> keys = {ch('r')};
+    std::vector<host::Key> keys = {ch('r')};
     for (char c : std::string("ATZ0"))
         keys.push_back(ch(static_cast<unsigned char>(c)));
-    for (host::KeyEvent k :
-         {Enter, ch('d'), ch('X'), Esc, ch('a'), ch('A'), ch('T'), ch('A'), Enter})
+    for (host::Key k : {Enter, ch('d'), ch('X'), Esc, ch('a'), ch('A'), ch('T'), ch('A'), Enter})
         keys.push_back(k);
     EXPECT_EQ(run_setup(keys), 0);
     EXPECT_STREQ(dialer::settings().reset_command, "ATZ0");
@@ -146,7 +145,7 @@ TEST_F(Setup, ColourTextGivesTheThreeColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<host::KeyEvent> keys = {ch('c')};
+        std::vector<host::Key> keys = {ch('c')};
         for (const char* p = c.text; *p; ++p)
             keys.push_back(ch(static_cast<unsigned char>(*p)));
         keys.push_back(Enter);

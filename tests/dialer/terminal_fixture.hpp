@@ -10,7 +10,7 @@
 namespace terminal_test {
 
 // A function key the terminal ignores: one more pass over the line.
-inline constexpr host::KeyEvent pass{0, 0x85};
+inline constexpr host::Key pass = host::keys::F11;
 
 // The text with each time stamp replaced by "<stamp>"; every stamp must
 // carry today's date.
@@ -33,8 +33,8 @@ class Terminal : public Dialer {
     }
 
     // Runs the terminal over the keys and F10, which must end it.
-    void run_terminal(const std::vector<host::KeyEvent>& keys) {
-        for (host::KeyEvent key : keys)
+    void run_terminal(const std::vector<host::Key>& keys) {
+        for (host::Key key : keys)
             host::headless_push(key);
         host::headless_push(host::keys::F10);
         dialer::dialer_state().dialer_mode = 1;

@@ -66,10 +66,10 @@ TEST_F(Terminal, TypedKeysAreSentAtOnceAndEchoedAsSet) {
         dialer::settings().echo_on = 1;
         dialer::use_modem_window();
         dialer::clear_text_window();
-        std::vector<host::KeyEvent> keys;
+        std::vector<host::Key> keys;
         if (c.echo_off)
             keys.push_back(F5);
-        for (host::KeyEvent k : {ch('h'), ch('i'), Enter, ch('!')})
+        for (host::Key k : {ch('h'), ch('i'), Enter, ch('!')})
             keys.push_back(k);
         run_terminal(keys);
         EXPECT_EQ(modem.receive(4), "hi\r!") << "only CR goes out for Enter";
@@ -114,7 +114,7 @@ TEST_F(Terminal, F10WhileZoomedGivesBackTheNormalLayout) {
 
 TEST_F(Terminal, BreakKeysShowTheirMessageAndTheTerminalGoesOn) {
     // Shift-F1 (F12 too) arrives as the Ctrl-Break key word 0.
-    run_terminal({host::keys::ShiftF1, host::KeyEvent{0, 0}, ch('z')});
+    run_terminal({host::keys::ShiftF1, host::Key{0}, ch('z')});
     int messages = 0;
     for (int row = 1; row <= 11; ++row)
         messages += modem_row(row) == " *** Sending Break ***";
