@@ -182,6 +182,10 @@ TEST_F(NorvdialTerminal, FloodEveryByteAndAHangUpMidLineLoseNothingCaptured) {
     for (int i = 0; i < 4000; ++i)
         flood += "flood line " + std::to_string(i) + " of text from the remote host\r\n";
     std::string flood_shown = std::regex_replace(flood, std::regex("\n"), "\r\n");
+    // Keys typed during the flood go out; with echo off they stay out of
+    // the diary, which must then hold exactly what arrived and is shown.
+    t->keys({"F5"});
+    ASSERT_TRUE(status_shows(*t, "Echo", false));
     std::thread host([&] { remote.sends(every + flood + "half a li"); });
     t->type("typed during the flood");
     host.join();
@@ -193,17 +197,9 @@ TEST_F(NorvdialTerminal, FloodEveryByteAndAHangUpMidLineLoseNothingCaptured) {
     t->keys({"Escape"});
     EXPECT_EQ(t->wait_exit(), 0);
 
-    std::string diary = slurp(dir.path / "FLOOD.LOG");
-    std::string body = diary.substr(diary.find("\r\n", 2) + 2);
-    // What was typed is echoed into the flood somewhere; take it out.
-    std::string::size_type typed = 0;
-    for (char c : std::string("typed during the flood")) {
-        typed = body.find(c, typed);
-        ASSERT_NE(typed, std::string::npos);
-    }
-    EXPECT_EQ(body.size(), shown.size() + flood_shown.size() + 9 + 22);
-    EXPECT_EQ(body.substr(body.size() - 9), "half a li") << "closed without an End line";
-    EXPECT_EQ(body.substr(0, shown.size()).size(), shown.size());
+    // Closed at the end without an End line.
+    EXPECT_EQ(without_stamps(slurp(dir.path / "FLOOD.LOG")),
+              "\r\nBegin: <stamp>\r\n" + shown + flood_shown + "half a li");
 }
 
 TEST_F(NorvdialTerminal, DiaryOnScreenSurvivesSigterm) {
