@@ -161,8 +161,8 @@ BENCHMARK(BM_DialerStepsOnVanishedPort)
     ->Unit(benchmark::kMillisecond);
 
 // norvdial on a pseudo-terminal of its own, COM1 on a silent socat line,
-// left alone in its command menu.
-void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
+// left alone after the keys (none: in its command menu).
+void run_idle(benchmark::State& state, const std::string& keys) {
     // The build tree: bench/ and src/apps/ sit side by side.
     char self[4096] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
@@ -202,6 +202,11 @@ void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
             }
         };
         drain(1500);
+        if (!keys.empty()) {
+            if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+                break;
+            drain(1000);
+        }
         double cpu_before = process_cpu_seconds(child);
         auto start = std::chrono::steady_clock::now();
         drain(idle_seconds * 1000);
@@ -219,7 +224,16 @@ void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
         ::close(master);
     }
 }
+void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
+    run_idle(state, "");
+}
 BENCHMARK(BM_NorvdialIdleInCommandMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// In the terminal, which reads the line in 10 ms passes.
+void BM_NorvdialIdleInTerminal(benchmark::State& state) {
+    run_idle(state, "t");
+}
+BENCHMARK(BM_NorvdialIdleInTerminal)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
