@@ -68,9 +68,11 @@ class NorvdialTerminal : public ::testing::Test {
     // Waits until the status line shows the text, or no longer does.
     bool status_shows(TmuxSession& t, const std::string& text, bool shown) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((t.line(24).find(text) != std::string::npos) != shown)
+        while ((t.line(24).find(text) != std::string::npos) != shown) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         return true;
     }
     // Leaves the terminal and the program.
@@ -156,8 +158,21 @@ TEST_F(NorvdialTerminal, DialsWithF7ZoomsAndSendsABreak) {
     EXPECT_NE(t->line(0).find("\u2550 Modem \u2550"), std::string::npos);
     EXPECT_NE(t->line(10).find("ne 120"), std::string::npos) << t->screen();
 
+    // Shift-F1 and F12 stand in for Ctrl-Break.
     t->keys({"S-F1"});
     ASSERT_TRUE(t->wait_for("*** Sending Break ***")) << t->screen();
+    t->keys({"F12"});
+    auto breaks = [&] {
+        std::string screen = t->screen();
+        int n = 0;
+        for (auto at = screen.find("*** Sending Break ***"); at != std::string::npos;
+             at = screen.find("*** Sending Break ***", at + 1))
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < 250 && breaks() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(breaks(), 2) << t->screen();
     t->keys({"F2", "F10"}); // F10 while zoomed gives the layout back
     ASSERT_TRUE(t->wait_for("Esc - Hang Up Modem & Exit Program")) << t->screen();
     EXPECT_NE(t->line(0).find("\u2550 Modem \u2550"), std::string::npos) << t->screen();
