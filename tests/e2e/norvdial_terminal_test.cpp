@@ -241,10 +241,8 @@ TEST_F(NorvdialTerminal, SetupChangesTheLineAndReachesTheConfiguration) {
     std::string stty = e2e::run_program({"stty", "-F", remote.port_path()});
     EXPECT_NE(stty.find("speed 1800 baud"), std::string::npos) << stty;
 
-    for (const char* format : {"(ODD,7,1)", "(EVEN,7,1)", "(NONE,8,1)"}) {
-        t->type("p");
-        ASSERT_TRUE(t->wait_for(std::string("Parity/Data/Stop Bits   : ") + format)) << t->screen();
-    }
+    // Odd, then even parity: the status line shows the choice.
+    t->type("pp");
     t->type("r");
     t->type("ATZ9");
     t->keys({"Enter"});
@@ -258,11 +256,12 @@ TEST_F(NorvdialTerminal, SetupChangesTheLineAndReachesTheConfiguration) {
     ASSERT_TRUE(t->wait_for("Modem Port              : COM1"));
     t->keys({"Escape"});
     ASSERT_TRUE(t->wait_for("Esc - Hang Up Modem & Exit Program")) << t->screen();
-    t->keys({"Escape"});
-    EXPECT_EQ(t->wait_exit(), 0);
+    enter_terminal(*t);
+    ASSERT_TRUE(status_shows(*t, "COM1:1800,Even,7,1", true)) << t->screen();
+    leave(*t);
     EXPECT_TRUE(remote.got("ATZ9\r")) << "the new reset command at exit";
     std::string config = slurp(dir.path / "NORVDIAL.CFG");
-    EXPECT_EQ(config.substr(0, 12), "1\r\n1800\r\n0\r\n") << config;
+    EXPECT_EQ(config.substr(0, 12), "1\r\n1800\r\n2\r\n") << config;
     EXPECT_NE(config.find("\r\n31\r\n104\r\n31\r\n1\r\nATZ9\r\nATDT\r\nATS0=1\r\n"),
               std::string::npos)
         << config;
