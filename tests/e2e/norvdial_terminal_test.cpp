@@ -217,6 +217,21 @@ TEST_F(NorvdialTerminal, FloodEveryByteAndAHangUpMidLineLoseNothingCaptured) {
               "\r\nBegin: <stamp>\r\n" + shown + flood_shown + "half a li");
 }
 
+TEST_F(NorvdialTerminal, CaptureThatCannotBeWrittenIsReportedAndTheTerminalGoesOn) {
+    std::filesystem::create_directory(dir.path / "LOGS");
+    auto t = start();
+    enter_terminal(*t);
+    capture(*t, "LOGS");
+    ASSERT_TRUE(t->wait_for("Cannot Open Capture File LOGS")) << t->screen();
+    capture(*t, "/dev/full");
+    ASSERT_TRUE(t->wait_for("*** Capture Write Failed, /dev/full Closed ***")) << t->screen();
+    EXPECT_EQ(t->line(24).find("/dev/full"), std::string::npos) << "no capture open";
+    t->type("AT");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->wait_for("OK")) << t->screen();
+    leave(*t);
+}
+
 TEST_F(NorvdialTerminal, DiaryOnScreenSurvivesSigterm) {
     auto t = start();
     enter_terminal(*t);
