@@ -8,6 +8,7 @@
 
 #include "host/clock.hpp"
 #include "screen/line_editor.hpp"
+#include "screen/primitives.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -77,7 +78,7 @@ int toggle_capture() {
     }
     char name[name_width + 1];
     int key = ask_capture_name(name);
-    if (key == 27 || name[0] == '\0')
+    if (key == screen::key::esc || name[0] == '\0')
         return 2;
     // A longer name is refused rather than cut: a cut name would open some
     // other file than the one typed.
