@@ -4,6 +4,7 @@
 #include "dialer/dialer.hpp"
 #include "dialer/private/terminal_zoom.hpp"
 
+#include "host/stop_request.hpp"
 #include "screen/primitives.hpp"
 #include "serial/serial_port.hpp"
 
@@ -158,6 +159,12 @@ int terminal_mode() {
     // is the first thing the user wants to read.
     show_terminal_keys();
     while (d.dialer_mode == 1) {
+        // A stop request (SIGTERM, SIGHUP) leaves as F10 does; the command
+        // menu then ends the program.
+        if (host::stop_requested()) {
+            back_to_commands(view);
+            break;
+        }
         unsigned char received[receive_size];
         int count = receive_size;
         int result = serial::serial_read_timed(&count, received, receive_wait_ms);

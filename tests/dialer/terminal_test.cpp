@@ -139,6 +139,17 @@ TEST_F(Terminal, LostLineEndsTheTerminalWithoutSpinning) {
     EXPECT_TRUE(screen_shows("ERROR: COM1 Not Available", 1, 11));
 }
 
+TEST_F(Terminal, StopRequestEndsTheTerminal) {
+    // SIGTERM or SIGHUP: the line's waits return at once from then on, so
+    // the terminal must leave instead of going round.
+    host::request_stop();
+    double cpu_before = testing_pty::own_cpu_seconds();
+    dialer::dialer_state().dialer_mode = 1;
+    EXPECT_EQ(dialer::terminal_mode(), 0);
+    EXPECT_EQ(dialer::dialer_state().dialer_mode, 0);
+    EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 1.0);
+}
+
 TEST_F(Terminal, AutoAnswerFromTheCommandMenuGoesOnIntoTheTerminal) {
     serial::serial_reset();
     host::headless_push({ch('a'), ch('x'), F10, host::keys::Esc});
