@@ -44,14 +44,6 @@ class Setup : public Dialer {
         EXPECT_EQ(host::headless_pending(), 0);
         return result;
     }
-    // True when the port reads back the data format last programmed; a
-    // pseudo-terminal that always reports 8N1 cannot show the format cycle.
-    bool line_keeps_format() {
-        serial::serial_set_line(1, serial::LineSetting{1200, serial::format_even_7});
-        bool kept = serial::serial_get_line(1).line_control == serial::format_even_7;
-        serial::serial_set_line(1, serial::LineSetting{1200, serial::format_none_8});
-        return kept;
-    }
     void set_speed(std::uint16_t speed) {
         serial::serial_set_line(1, serial::LineSetting{speed, serial::format_none_8});
     }
@@ -95,8 +87,6 @@ TEST_F(Setup, MenuShowsTheValuesAndLeavesTheCommandBox) {
 }
 
 TEST_F(Setup, FormatCyclesThroughOddEvenAndNone) {
-    if (!line_keeps_format())
-        GTEST_SKIP() << "the line reads back no data format";
     const char* shown[] = {"(ODD,7,1)", "(EVEN,7,1)", "(NONE,8,1)"};
     const std::uint8_t line_control[] = {serial::format_odd_7, serial::format_even_7,
                                          serial::format_none_8};
@@ -105,7 +95,7 @@ TEST_F(Setup, FormatCyclesThroughOddEvenAndNone) {
         EXPECT_EQ(run_setup({ch('p')}), 0);
         EXPECT_EQ(dialer::settings().format_choice, (i + 1) % 3);
         EXPECT_EQ(serial::current_line().line_control, line_control[i]);
-        host::headless_push(Esc);
+        // Shown from the line at the next entry.
         dialer::dialer_state().dialer_mode = 2;
         EXPECT_THROW(dialer::setup_screen(), host::HeadlessKeysExhausted);
         EXPECT_EQ(setup_value(2), shown[i]);
@@ -193,7 +183,6 @@ TEST_F(Setup, MissingSecondPortIsReportedAndTheFirstKept) {
 }
 
 TEST_F(Setup, SwitchedPortTakesOverSpeedAndParity) {
-    bool keeps_format = line_keeps_format();
     testing_pty::PtyPeer second;
     ASSERT_TRUE(second.start("setupcom2"));
     ::setenv("NORVDIAL_COM2", second.port_path.c_str(), 1);
@@ -205,9 +194,7 @@ TEST_F(Setup, SwitchedPortTakesOverSpeedAndParity) {
     EXPECT_EQ(line.speed, 9600);
     EXPECT_EQ(serial::serial_get_line(2).speed, 9600);
     EXPECT_EQ(dialer::settings().format_choice, 2);
-    if (keeps_format) {
-        EXPECT_EQ(line.line_control, serial::format_even_7);
-    }
+    EXPECT_EQ(line.line_control, serial::format_even_7);
     dialer::send_command("AT");
     EXPECT_EQ(second.receive(3), "AT\r");
 }

@@ -232,7 +232,7 @@ TEST_F(NorvdialTerminal, CaptureThatCannotBeWrittenIsReportedAndTheTerminalGoesO
     leave(*t);
 }
 
-TEST_F(NorvdialTerminal, DiaryOnScreenSurvivesSigterm) {
+TEST_F(NorvdialTerminal, SigtermInTheTerminalEndsAsEscDoesAndTheDiaryIsKept) {
     auto t = start();
     enter_terminal(*t);
     capture(*t);
@@ -241,9 +241,14 @@ TEST_F(NorvdialTerminal, DiaryOnScreenSurvivesSigterm) {
     EXPECT_TRUE(file_holds(dir.path / "DIARY.LOG", "kept before the end\r\r\n"));
     int pid = t->find_process("norvdial");
     ASSERT_GT(pid, 0);
+    // SIGTERM ends the program as Esc does: the capture is closed without an
+    // End line, the modem reset and the configuration written.
     ::kill(pid, SIGTERM);
-    EXPECT_GE(t->wait_exit(), 0);
-    EXPECT_NE(slurp(dir.path / "DIARY.LOG").find("kept before the end\r\r\n"), std::string::npos);
+    EXPECT_EQ(t->wait_exit(), 0);
+    std::string diary = slurp(dir.path / "DIARY.LOG");
+    EXPECT_EQ(diary.substr(diary.size() - 22), "kept before the end\r\r\n");
+    EXPECT_TRUE(remote.got("+++ATZ\r"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
 }
 
 TEST_F(NorvdialTerminal, SetupChangesTheLineAndReachesTheConfiguration) {
@@ -256,8 +261,11 @@ TEST_F(NorvdialTerminal, SetupChangesTheLineAndReachesTheConfiguration) {
     std::string stty = e2e::run_program({"stty", "-F", remote.port_path()});
     EXPECT_NE(stty.find("speed 1800 baud"), std::string::npos) << stty;
 
-    // Odd, then even parity: the status line shows the choice.
-    t->type("pp");
+    for (const char* format :
+         {"(ODD,7,1)", "(EVEN,7,1)", "(NONE,8,1)", "(ODD,7,1)", "(EVEN,7,1)"}) {
+        t->type("p");
+        ASSERT_TRUE(t->wait_for(std::string("Parity/Data/Stop Bits   : ") + format)) << t->screen();
+    }
     t->type("r");
     t->type("ATZ9");
     t->keys({"Enter"});
