@@ -156,3 +156,18 @@ TEST(Timestamp, IsMonthDayYearAndTheTimeOfDay) {
     EXPECT_EQ(std::string(stamp).substr(0, std::strlen(expected)), expected);
     EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d\d/\d\d/\d{4}  \d\d:\d\d:\d\d)"))) << stamp;
 }
+
+TEST_F(Terminal, PrinterCaptureLeftOpenIsSentWhenTheProgramEnds) {
+    std::string why;
+    auto cups = test_cups::PrivateCups::start(&why);
+    if (!cups)
+        GTEST_SKIP() << "no private CUPS server: " << why;
+    test_cups::PrintCatcher catcher;
+    ASSERT_TRUE(cups->add_raw_queue("DIARY", catcher.port(), true));
+    serial::serial_reset();
+    host::headless_push({ch('t'), F6});
+    host::headless_type("PRN");
+    host::headless_push({Enter, ch('x'), F10, Esc});
+    ASSERT_EQ(run({}), dialer::exit_ok);
+    EXPECT_EQ(without_stamps(catcher.wait_for_job(20000)), "\r\nBegin: <stamp>\r\nx");
+}
