@@ -131,13 +131,22 @@ TEST_F(Terminal, DiskFillingDuringCaptureClosesItAndSaysSo) {
     EXPECT_EQ(modem.receive(1), "q") << "the terminal goes on";
 }
 
-TEST_F(Terminal, CaptureToThePrinterIsOneJobSentWhenClosed) {
-    std::string why;
-    auto cups = test_cups::PrivateCups::start(&why);
-    if (!cups)
-        GTEST_SKIP() << "no private CUPS server: " << why;
+// The printer is a raw queue of a private CUPS server, the default one.
+class PrinterCapture : public Terminal {
+  protected:
+    void SetUp() override {
+        Terminal::SetUp();
+        std::string why;
+        cups = test_cups::PrivateCups::start(&why);
+        if (!cups)
+            GTEST_SKIP() << "no private CUPS server: " << why;
+        ASSERT_TRUE(cups->add_raw_queue("DIARY", catcher.port(), true));
+    }
     test_cups::PrintCatcher catcher;
-    ASSERT_TRUE(cups->add_raw_queue("DIARY", catcher.port(), true));
+    std::unique_ptr<test_cups::PrivateCups> cups;
+};
+
+TEST_F(PrinterCapture, IsOneJobSentWhenClosed) {
     start_capture("PRN");
     modem_sends("to the printer\r\n");
     run_terminal({F6});
@@ -157,13 +166,7 @@ TEST(Timestamp, IsMonthDayYearAndTheTimeOfDay) {
     EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d\d/\d\d/\d{4}  \d\d:\d\d:\d\d)"))) << stamp;
 }
 
-TEST_F(Terminal, PrinterCaptureLeftOpenIsSentWhenTheProgramEnds) {
-    std::string why;
-    auto cups = test_cups::PrivateCups::start(&why);
-    if (!cups)
-        GTEST_SKIP() << "no private CUPS server: " << why;
-    test_cups::PrintCatcher catcher;
-    ASSERT_TRUE(cups->add_raw_queue("DIARY", catcher.port(), true));
+TEST_F(PrinterCapture, LeftOpenIsSentWhenTheProgramEnds) {
     serial::serial_reset();
     host::headless_push({ch('t'), F6});
     host::headless_type("PRN");
