@@ -63,6 +63,16 @@ void back_to_commands(ZoomView& view) {
         zoom_off(view);
 }
 
+// The dial menu and the panel after it belong to the normal layout: drawn
+// over the full-screen view they would scroll up through the remote's text
+// and be carried into the modem window at zoom off.
+void dial_from_terminal(ZoomView& view) {
+    if (view.zoomed)
+        zoom_off(view);
+    dial_menu();
+    show_terminal_keys();
+}
+
 struct TerminalKey {
     std::uint16_t word;     // the BIOS key word
     const char* panel_text; // nullptr: not on the panel
@@ -79,11 +89,7 @@ const TerminalKey terminal_keys[] = {
      [](ZoomView&) { run_transfer("Terminal XModem Recv", 4, xmodem_receive); }},
     {0x3F00, "F5  Echo Toggle On/Off", 2, 4, toggle_echo},
     {0x4000, "F6  Modem Capture Toggle On/Off", 37, 4, capture_key},
-    {0x4100, "F7  Dial A Number With Modem", 2, 5,
-     [](ZoomView&) {
-         dial_menu();
-         show_terminal_keys();
-     }},
+    {0x4100, "F7  Dial A Number With Modem", 2, 5, dial_from_terminal},
     {0x4200, "F8  Hang-up (Disconnect Modem From Phone)", 37, 5, [](ZoomView&) { hang_up(true); }},
     {0x4300, "F9  Auto Answer (Wait For Call)", 2, 6, [](ZoomView&) { auto_answer(); }},
     {0x4400, "F10 Return To Command Mode", 37, 6, back_to_commands},

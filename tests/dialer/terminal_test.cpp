@@ -22,6 +22,21 @@ std::string panel_row(const std::string& left, const std::string& right = "") {
     return row;
 }
 
+// Text for one pass of the terminal: 100 bytes, the NULs that pad it
+// dropped.
+std::string one_pass(std::string text) {
+    text.resize(100, '\0');
+    return text;
+}
+
+// count lines of "\r\nline N", N counting from first.
+std::string numbered_lines(int first, int count) {
+    std::string lines;
+    for (int n = first; n < first + count; ++n)
+        lines += "\r\nline " + std::to_string(n);
+    return lines;
+}
+
 } // namespace
 
 TEST_F(Terminal, PanelListsTheKeysAndTheModemWindowIsCurrent) {
@@ -82,12 +97,7 @@ TEST_F(Terminal, TypedKeysAreSentAtOnceAndEchoedAsSet) {
 TEST_F(Terminal, FullScreenViewKeepsTheLastLinesAndTheCursorRow) {
     // 100 bytes (the NULs are dropped) that leave the cursor on the modem
     // window's last row: the first pass ends exactly there, and F2 follows.
-    std::string first = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\ntop";
-    first.resize(100, '\0');
-    std::string lines;
-    for (int i = 1; i <= 20; ++i)
-        lines += "\r\nline " + std::to_string(10 + i); // 9 bytes each
-    modem_sends(first + lines);
+    modem_sends(one_pass("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\ntop") + numbered_lines(11, 20));
     std::vector<std::uint16_t> frame(80 * 13);
     run_terminal({F2, pass, F2});
 
@@ -110,6 +120,19 @@ TEST_F(Terminal, F10WhileZoomedGivesBackTheNormalLayout) {
     EXPECT_EQ(screen_row(12), bottom_before);
     EXPECT_EQ(modem_row(1), "before");
     EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
+}
+
+TEST_F(Terminal, F7WhileZoomedDialsFromTheNormalLayout) {
+    // F2 follows the first pass, F7 the second; the 20 lines arrive after
+    // the dial menu was left.
+    modem_sends(one_pass("\r\nearlier") + one_pass("\r\nearlier") + numbered_lines(101, 20));
+    run_terminal({F2, host::keys::F7, host::keys::Esc, pass, pass, pass});
+
+    // The lines went to the modem window whole, and nothing of the panel or
+    // the dial menu's box was carried into it.
+    for (int row = 1; row <= 11; ++row)
+        EXPECT_EQ(modem_row(row), "line " + std::to_string(109 + row)) << "row " << row;
+    EXPECT_NE(screen_row(0).find("\xCD Modem \xCD"), std::string::npos);
 }
 
 TEST_F(Terminal, BreakKeysShowTheirMessageAndTheTerminalGoesOn) {
