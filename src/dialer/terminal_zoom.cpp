@@ -40,7 +40,11 @@ void zoom_off(ZoomView& view) {
     set_text_window(text_top, text_left, text_bottom, text_right);
     clear_text_window();
     copy_cells_in(text_top, text_left, text_bottom, text_right, view.text);
-    text_goto(std::max(1, state.col - text_left), std::max(1, state.row - text_top));
+    // A cursor in the view's last two columns stays on its row, in the
+    // window's last column: a position outside the window would not be
+    // taken and leave the cursor on the first cell.
+    text_goto(std::clamp(state.col - text_left, 1, text_right - text_left + 1),
+              std::max(1, state.row - text_top));
     view.zoomed = false;
 }
 

@@ -122,6 +122,18 @@ TEST_F(Terminal, F10WhileZoomedGivesBackTheNormalLayout) {
     EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
 }
 
+TEST_F(Terminal, ZoomOffWithTheCursorPastTheModemWindowKeepsItOnItsRow) {
+    // F2 follows the first pass and the second, which ends a line of 78
+    // characters of the full-screen view; the third pass brings "y".
+    modem_sends(one_pass("\r\nfirst") + one_pass("\r\n" + std::string(78, 'x')) + "y");
+    run_terminal({F2, F2, pass});
+
+    // The cursor stayed at the end of that line, in the window's last column.
+    EXPECT_EQ(modem_row(1), "");
+    EXPECT_EQ(modem_row(2), "first");
+    EXPECT_EQ(modem_row(3), std::string(75, 'x') + "y");
+}
+
 TEST_F(Terminal, F7WhileZoomedDialsFromTheNormalLayout) {
     // F2 follows the first pass, F7 the second; the 20 lines arrive after
     // the dial menu was left.
