@@ -370,10 +370,10 @@ int printer_job_submit(PrinterJob* job, PrinterProblem* problem) {
         return -1;
     problem->queue = job->target.queue;
     bool done;
-    if (!job->target.pdf_path.empty())
+    if (job->size == 0)
+        done = true; // nothing to print: no empty job, no empty PDF file
+    else if (!job->target.pdf_path.empty())
         done = typeset_into_file(job, problem);
-    else if (job->size == 0)
-        done = true; // nothing to print: no empty job for the spooler
     else if (job->target.text_filter)
         done = typeset_to_queue(job, problem);
     else

@@ -183,6 +183,38 @@ TEST_F(PrintDestination, TheTextFilterGetsUtf8TextWithoutPrinterCodes) {
     EXPECT_EQ(read_file("labels.pdf"), "%PDF-stand-in\n");
 }
 
+// The text filter makes an empty file of empty text, which is no PDF: a run
+// that printed nothing leaves the PDF of an earlier run as it was.
+TEST_F(PrintDestination, ARunThatPrintsNothingLeavesThePdfAsItWas) {
+    fs::create_directory("bin");
+    write_script("bin/cupsfilter",
+                 "if [ \"$1\" = --list-filters ]; then echo texttopdf; exit 0; fi\n"
+                 "/bin/cat\n");
+    PathFor path((fs::current_path() / "bin").string());
+    open_data("Ann\nBob\n");
+    label::set_text(settings().printer_destination, "labels.pdf");
+    auto earlier_run = [] {
+        std::ofstream("labels.pdf", std::ios::binary) << "%PDF-earlier-run\n";
+    };
+    struct Stop {
+        const char* what;
+        std::vector<host::Key> keys;
+    };
+    for (const Stop& stop : {Stop{"Esc at the first record", {keys::Esc}},
+                             Stop{"Esc at the last record", {keys::Enter, keys::Esc}}}) {
+        earlier_run();
+        for (host::Key key : stop.keys)
+            host::headless_push(key);
+        label::print_label_run();
+        EXPECT_EQ(read_file("labels.pdf"), "%PDF-earlier-run\n") << stop.what;
+    }
+    label::set_text(settings().labels.pause, label::number_capacity + 1, "YES");
+    earlier_run();
+    host::headless_push({keys::Enter, keys::Enter, keys::Esc});
+    label::print_label_run();
+    EXPECT_EQ(read_file("labels.pdf"), "%PDF-earlier-run\n") << "Esc at the first page";
+}
+
 // What a tool prints about a PDF.
 std::string tool_output(const char* tool, std::vector<std::string> argv) {
     return host::run_command(host::find_program(tool), argv, -1, 60000).output;
