@@ -174,6 +174,8 @@ bool hand_over_job() {
             p.destination.discard();
             return false;
         }
+        // Offered again: the report goes, and comes back only if it fails.
+        clear_row(12, 1, 78);
     }
 }
 

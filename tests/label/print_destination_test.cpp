@@ -129,7 +129,7 @@ TEST_F(PrintDestination, ARefusedJobIsOfferedAgainUntilItGoesOrIsGivenUp) {
             EXPECT_EQ(read_file(e.path().string()), crlf() + "   Ann" + crlf() + "\f");
         }
     EXPECT_EQ(printed, 1);
-    EXPECT_EQ(row(12, 2, 26), "Cannot Access The Printer");
+    EXPECT_EQ(row(12), padded("")) << "the job went: no word of a printer that cannot be had";
 
     label::reset_merge_file();
     open_data("Bob\n");
@@ -139,6 +139,24 @@ TEST_F(PrintDestination, ARefusedJobIsOfferedAgainUntilItGoesOrIsGivenUp) {
     label::close_printer(label::Mode::label);
     EXPECT_FALSE(label::print_state().destination.is_open()) << "given up";
     EXPECT_EQ(label::print_state().sent.pieces, 0);
+}
+
+// With pause on, a page's job is handed over before the next prompt; when it
+// goes at its second offer, the prompt stands alone on its row.
+TEST_F(PrintDestination, APromptAfterAJobOfferedAgainStandsAlone) {
+    fs::create_directory("bin");
+    write_script("bin/lp", "if [ ! -e offered ]; then : > offered; exit 1; fi\n"
+                           "/bin/rm offered; /bin/cat > printed-$$; exit 0\n");
+    PathFor path((fs::current_path() / "bin").string());
+    start(label::Mode::envelope);
+    open_data("Ann\nBob\n");
+    label::set_text(settings().printer_destination, "LPT1");
+    // The range; Ann's sheet; a key the look for Esc after Ann's envelope
+    // drops; Ann's job offered again.
+    host::headless_push({keys::Enter, keys::Enter, keys::ch(' '), keys::ch(' '), keys::ch(' ')});
+    EXPECT_THROW(label::print_envelope_run(), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row(12), padded("          Press Any Key When Envelope Is Ready (Escape To Quit) "));
+    EXPECT_EQ(label::print_state().sent.pieces, 1);
 }
 
 TEST_F(PrintDestination, EscStopsAnEnvelopeRunBetweenEnvelopes) {
