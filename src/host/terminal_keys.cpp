@@ -32,7 +32,9 @@ bool decode_curses_key(int status, unsigned value, Key* key) {
             return true;
         default: {
             int code = cp437_code(static_cast<char32_t>(value));
-            *key = keys::ch(static_cast<unsigned char>(code < 0 ? '?' : code));
+            if (code < 0)
+                return false; // a letter code page 437 has not: no key
+            *key = keys::ch(static_cast<unsigned char>(code));
             return true;
         }
         }

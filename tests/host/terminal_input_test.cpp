@@ -48,12 +48,14 @@ TEST_F(TerminalInput, SequencesNoTerminalKnowsChangeNothing) {
 
 TEST_F(TerminalInput, ControlKeysAndUtf8LettersGiveTheirPcCodes) {
     // Enter as CR or LF, Backspace as DEL or ^H, Ctrl-C as a key; letters
-    // typed as UTF-8 arrive in code page 437, '?' where it has none.
+    // typed as UTF-8 arrive in code page 437; one it has not (the euro
+    // sign) is no key at all.
     terminal.type("\r\x7f\x08\t\x03"
-                  "a\xC3\xA9\xC3\x91\xE2\x95\x90\xE2\x82\xAC\n");
+                  "a\xC3\xA9\xC3\x91\xE2\x95\x90\xE2\x82\xAC"
+                  "b\n");
     EXPECT_EQ(keys_before_enter(), std::vector<unsigned>{});
     EXPECT_EQ(keys_before_enter(),
-              (std::vector<unsigned>{0x0E08, 0x0E08, 0x0F09, 0x0003, 'a', 0x82, 0xA5, 0xCD, '?'}));
+              (std::vector<unsigned>{0x0E08, 0x0E08, 0x0F09, 0x0003, 'a', 0x82, 0xA5, 0xCD, 'b'}));
 }
 
 // What the terminal type's own description says each key sends.
