@@ -69,6 +69,7 @@ int print_label_page(long last) {
     int& placed = print_state().copies_placed;
     if (n.copies <= 0) {
         screen::put_text(12, 10, screen::reverse_attr(), "Illegal Number Of Copies Set");
+        print_state().totals_due = false; // the message says it: no count of none over it
         return 1;
     }
     if (n.pause && !wait_for_paper("Press Any Key When Page Is Ready (Escape To Quit) "))

@@ -163,6 +163,17 @@ TEST_F(PeltarScreens, LayoutFormShowsTypedValuesUnderNowAndRefusesNegatives) {
     EXPECT_STREQ(label::settings().labels.copies, "1");
 }
 
+// No label is printed, and the row says why rather than a count of none.
+TEST_F(PeltarScreens, IllegalCopiesStayOnTheMessageRowAfterThePrint) {
+    host::headless_push({ch('S'), ch('W'), ch('o'), ch('u'), ch('t'), ch('.'), ch('p'), ch('r'),
+                         ch('n'), keys::Enter, ch('L'), ch('C'), ch('0'), keys::Enter, keys::Esc,
+                         keys::Esc, ch('O')});
+    EXPECT_EQ(run({"L"}), -1);
+    // The main menu is back over the row's right half.
+    EXPECT_EQ(row_text(12, 1, 42),
+              std::string(9, ' ') + "Illegal Number Of Copies Set" + std::string(5, ' '));
+}
+
 TEST_F(PeltarScreens, PauseTogglesFollowTheirFormsRules) {
     host::headless_push({ch('S'), ch('L'), ch('S')});
     EXPECT_EQ(run({"L"}), -1);
