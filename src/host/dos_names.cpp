@@ -1,5 +1,7 @@
 // DOS names onto Linux paths.
+#include "host/cp437.hpp"
 #include "host/dos_file.hpp"
+#include "host/utf8.hpp"
 
 #include <dirent.h>
 #include <strings.h>
@@ -29,14 +31,27 @@ std::string find_any_case(const std::string& dir, const std::string& component) 
     return {};
 }
 
-// The name without its drive letter, backslashes turned into slashes.
+// The name without its drive letter, backslashes turned into slashes and
+// code page 437 letters into UTF-8, as Linux names spell them. A name that
+// is UTF-8 already came from the system (the program's own folder), not
+// from the keyboard, and keeps its letters.
 std::string linux_spelling(const char* dos_name) {
-    std::string name = dos_name ? dos_name : "";
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        name.erase(0, 2);
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
+    std::string dos = dos_name ? dos_name : "";
+    if (dos.size() >= 2 && dos[1] == ':' && std::isalpha(static_cast<unsigned char>(dos[0])))
+        dos.erase(0, 2);
+    Utf8Check check;
+    utf8_check(check, reinterpret_cast<const unsigned char*>(dos.data()), dos.size());
+    bool cp437 = !check.valid || check.pending != 0;
+    std::string name;
+    for (char c : dos) {
+        auto code = static_cast<unsigned char>(c);
+        if (code >= 0x80 && cp437) {
+            char utf8[3];
+            name.append(utf8, static_cast<std::size_t>(cp437_to_utf8(code, utf8)));
+        } else {
+            name += c == '\\' ? '/' : c;
+        }
+    }
     return name;
 }
 

@@ -58,6 +58,31 @@ TEST_F(DosFiles, ShouldFindAnUpperCasedNameInAnySpelling) {
     EXPECT_EQ(host::dos_resolve("MISSING\\NEW.TXT"), "MISSING/NEW.TXT");
 }
 
+// Names are code page 437 inside, as typed letters arrive; on Linux their
+// letters are UTF-8, like the names the user's other programs write.
+TEST_F(DosFiles, ShouldSpellCodePage437LettersOfANameInUtf8) {
+    write("\xC3\xA9tiquettes.pdf", "x");
+    EXPECT_EQ(host::dos_resolve("\x82TIQUETTES.PDF"), "\xC3\xA9tiquettes.pdf");
+    EXPECT_TRUE(host::dos_exists("\x82TIQUETTES.PDF"));
+    EXPECT_EQ(host::dos_resolve("K\x81"
+                                "CHE\\GR\x9A\xE1"
+                                "E.PRN"),
+              "K\xC3\xBC"
+              "CHE/GR\xC3\x9C\xC3\x9F"
+              "E.PRN");
+    host::DosFile out =
+        host::dos_open("M\x94WE.PRN", host::OpenMode::write, host::Translation::text);
+    ASSERT_TRUE(out.is_open());
+    out.close();
+    EXPECT_TRUE(fs::exists("M\xC3\xB6WE.PRN"));
+    // A path the system gave (the program's own folder) is UTF-8 already.
+    fs::create_directory("pr\xC3\xB6g");
+    write("pr\xC3\xB6g/NORVENLB.HLP", "x");
+    std::string folder = (dir / "pr\xC3\xB6g").string();
+    EXPECT_TRUE(host::dos_exists((folder + "/NORVENLB.HLP").c_str()));
+    EXPECT_EQ(host::dos_resolve("PR\xC3\xB6G\\NORVENLB.HLP"), "pr\xC3\xB6g/NORVENLB.HLP");
+}
+
 TEST_F(DosFiles, ShouldReadTextModeAsDosDid) {
     write("t.txt", std::string("one\r\ntwo\rthree\nfour\x1A"
                                "after"));
