@@ -240,7 +240,11 @@ bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterP
         return false;
     }
     if (r.exit_status != 0) {
-        problem->failure = PrinterFailure::refused;
+        // lp tells no more than that: the spooler's state says why, when
+        // it changed since the job was opened.
+        std::string queue = job->target.queue;
+        if (check_queue(&queue, problem))
+            problem->failure = PrinterFailure::refused;
         return false;
     }
     return true;

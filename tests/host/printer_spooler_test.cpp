@@ -133,7 +133,8 @@ TEST_F(PrinterSpooler, ARefusedJobStaysToBeOfferedAgainOrGivenUp) {
     f.puts("second try\n");
     ASSERT_TRUE(cups->tool("cupsreject", {"LABELS"}));
     EXPECT_EQ(f.close(), -1);
-    EXPECT_EQ(f.problem().failure, host::PrinterFailure::refused);
+    // Why, as the spooler tells it, not only that lp said no.
+    EXPECT_EQ(f.problem().failure, host::PrinterFailure::not_accepting);
     EXPECT_TRUE(f.is_open());
     ASSERT_TRUE(cups->tool("cupsaccept", {"LABELS"}));
     EXPECT_EQ(f.close(), 0);
