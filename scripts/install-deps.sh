@@ -2,7 +2,7 @@
 # Installs the Debian packages the build (and, with "test", the test suite)
 # needs, skipping what is already there.
 set -euo pipefail
-build_packages=(g++ cmake make pkg-config libncurses-dev)
+build_packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux socat cups cups-client
                cups-bsd cups-filters poppler-utils ghostscript lrzsz nomarch arc clang
                libclang-rt-14-dev picocom)

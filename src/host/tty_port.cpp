@@ -1,6 +1,7 @@
 #include "host/tty_port.hpp"
 
 #include "host/clock.hpp"
+#include "host/net_modem.hpp"
 #include "host/private/display_buffer.hpp"
 #include "host/private/tty_line.hpp"
 #include "host/private/uucp_lock.hpp"
@@ -231,6 +232,8 @@ TtyPort::~TtyPort() {
 
 int tty_open(TtyPort& port, const char* path, TtyOpenReport* report) {
     tty_close(port);
+    if (net_modem_path(path))
+        return net_modem_open(port, report);
     char lock_path[sizeof port.lock_path] = {};
     int fd = open_locked(path, O_RDWR, lock_path, report);
     if (fd < 0)
@@ -272,6 +275,7 @@ void tty_close(TtyPort& port) {
             if (port.have_saved)
                 tty_restore_settings(port.fd, port.saved);
         }
+        net_modem_close(port);
         ::ioctl(port.fd, TIOCNXCL);
         ::close(port.fd); // also releases the flock
         port.fd = -1;
@@ -374,13 +378,17 @@ bool tty_drain(TtyPort& port, int timeout_ms) {
 }
 
 void tty_set_break(TtyPort& port, bool on) {
-    if (port.fd >= 0 && !port.lost)
+    if (port.modem)
+        net_modem_set_break(port, on);
+    else if (port.fd >= 0 && !port.lost)
         ::ioctl(port.fd, on ? TIOCSBRK : TIOCCBRK); // pseudo-terminals refuse it
 }
 
 int tty_set_dtr(TtyPort& port, bool on) {
     if (port.fd < 0 || port.lost)
         return -1;
+    if (port.modem)
+        return net_modem_set_dtr(port, on);
     int lines = TIOCM_DTR;
     if (::ioctl(port.fd, on ? TIOCMBIS : TIOCMBIC, &lines) == 0)
         return 0;

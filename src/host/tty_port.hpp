@@ -13,6 +13,8 @@
 
 namespace host {
 
+struct NetModem;
+
 // Speed in bits per second and the data format as an 8250 line-control
 // byte: bits 0-1 word length (00 = 5 .. 11 = 8 bits), bit 2 two stop bits,
 // bit 3 parity on, bit 4 even parity.
@@ -55,7 +57,8 @@ struct TtyPort {
     bool is_pty = false; // a pseudo-terminal: no modem lines, no data format
     bool have_saved = false;
     TtySavedSettings saved{};
-    char lock_path[256] = {}; // UUCP lock file we own, or empty
+    char lock_path[256] = {};  // UUCP lock file we own, or empty
+    NetModem* modem = nullptr; // the built-in modem behind the port, if any
 };
 
 // Opens the device exclusively and raw. 0 on success; -1 with the reason in

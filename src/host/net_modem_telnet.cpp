@@ -1,0 +1,119 @@
+// The modem's telnet connections through libtelnet.
+#include "host/private/net_modem_telnet.hpp"
+
+#include <libtelnet.h>
+
+namespace host {
+
+namespace {
+
+// What we do ourselves (us) and let the far side do (him); libtelnet
+// refuses every option not listed.
+const telnet_telopt_t telnet_options[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+    {-1, 0, 0},
+};
+
+void to_port_data(TelnetLink& link, const unsigned char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char c = data[i];
+        // Without binary, a CR the far side means alone comes as CR NUL.
+        bool skip = link.cr_in && c == 0 && !link.binary_in;
+        link.cr_in = c == '\r';
+        if (!skip)
+            link.to_port->append(&c, 1);
+    }
+}
+
+void on_event(telnet_t*, telnet_event_t* event, void* user) {
+    TelnetLink& link = *static_cast<TelnetLink*>(user);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        to_port_data(link, reinterpret_cast<const unsigned char*>(event->data.buffer),
+                     event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        link.to_net->append(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_WILL:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY)
+            link.binary_in = true;
+        break;
+    case TELNET_EV_WONT:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY)
+            link.binary_in = false;
+        break;
+    case TELNET_EV_DO:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY)
+            link.binary_out = true;
+        break;
+    case TELNET_EV_DONT:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY)
+            link.binary_out = false;
+        break;
+    case TELNET_EV_ERROR:
+        link.failed = true;
+        break;
+    default:
+        // Warnings, commands and sub-negotiations of options we refused:
+        // nothing to do.
+        break;
+    }
+}
+
+} // namespace
+
+bool telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net) {
+    telnet_link_stop(link);
+    link = TelnetLink{};
+    link.to_port = &to_port;
+    link.to_net = &to_net;
+    link.telnet = telnet_init(telnet_options, on_event, 0, &link);
+    if (!link.telnet)
+        return false;
+    telnet_negotiate(link.telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_negotiate(link.telnet, TELNET_DO, TELNET_TELOPT_BINARY);
+    telnet_negotiate(link.telnet, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(link.telnet, TELNET_DO, TELNET_TELOPT_SGA);
+    return true;
+}
+
+void telnet_link_stop(TelnetLink& link) {
+    if (link.telnet)
+        telnet_free(link.telnet);
+    link.telnet = nullptr;
+}
+
+void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size) {
+    if (link.telnet && !link.failed)
+        telnet_recv(link.telnet, reinterpret_cast<const char*>(data), size);
+}
+
+void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t size) {
+    if (!link.telnet || link.failed)
+        return;
+    if (link.binary_out) {
+        telnet_send(link.telnet, reinterpret_cast<const char*>(data), size);
+        return;
+    }
+    // Without binary a lone CR goes out as CR NUL.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] != '\r' || (i + 1 < size && data[i + 1] == '\n'))
+            continue;
+        static const char cr_nul[] = {'\r', 0};
+        telnet_send(link.telnet, reinterpret_cast<const char*>(data + from), i - from);
+        telnet_send(link.telnet, cr_nul, 2);
+        from = i + 1;
+    }
+    telnet_send(link.telnet, reinterpret_cast<const char*>(data + from), size - from);
+}
+
+void telnet_link_break(TelnetLink& link) {
+    if (link.telnet && !link.failed)
+        telnet_iac(link.telnet, TELNET_BREAK);
+}
+
+} // namespace host

@@ -1,0 +1,65 @@
+// One built-in modem: its command state, its call and the thread that
+// serves them.
+#pragma once
+
+#include "host/private/net_modem_commands.hpp"
+#include "host/private/net_modem_network.hpp"
+#include "host/private/net_modem_phonebook.hpp"
+#include "host/private/net_modem_queue.hpp"
+#include "host/private/net_modem_telnet.hpp"
+#include "host/private/unique_fd.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+namespace host {
+
+enum class ModemMode {
+    command,        // taking AT commands (a call may be held)
+    dialing,        // resolving or connecting
+    waiting_answer, // ATA with no call yet: waiting S7 seconds for one
+    online,         // data passes between the computer and the far side
+};
+
+struct NetModem {
+    UniqueFd master;  // the pseudo-terminal side the port's computer talks to
+    UniqueFd control; // read end of the control pipe
+    UniqueFd control_write;
+    UniqueFd listener;
+    bool listen_telnet = true;
+    std::thread thread;
+
+    ModemRegisters registers{};
+    CommandCollector collector;
+    ModemMode mode = ModemMode::command;
+    bool dtr = true;
+    bool port_gone = false;
+    bool book_problem_told = false;
+
+    // The call: connected (link) or coming in (ringing).
+    UniqueFd link;
+    bool link_telnet = false;
+    TelnetLink telnet;
+    UniqueFd ringing;
+    std::int64_t next_ring = 0;
+
+    // Dialing.
+    std::shared_ptr<ResolveJob> resolving;
+    const struct addrinfo* next_address = nullptr;
+    UniqueFd connecting;
+    bool refused = false;
+    DialTarget target;
+    std::int64_t give_up_at = 0;
+
+    // The escape sequence: pluses seen and when the line was last quiet.
+    int pluses = 0;
+    std::int64_t last_byte_at = 0;
+    std::int64_t escape_at = 0;
+
+    ByteQueue to_port;
+    ByteQueue to_net;
+    PhoneBook book;
+};
+
+} // namespace host
