@@ -1,0 +1,156 @@
+// Test systems on loopback for the built-in modem: a telnet-speaking one
+// (banner, echo, 0xFF both ways) and a raw one, each a thread serving one
+// call at a time on 127.0.0.1.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace testing_net {
+
+inline sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    return a;
+}
+
+// A socket listening on 127.0.0.1 (port 0: any free one, stored back).
+inline int listen_loopback(int* port, int backlog) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(*port);
+    socklen_t size = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// Connects to 127.0.0.1:port; a non-blocking connect may still be under way.
+inline int connect_loopback(int port, bool blocking = true) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    sockaddr_in a = loopback(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && blocking) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct LoopbackSystem {
+    int listener = -1;
+    int port = 0;
+    bool telnet = true;
+    std::string banner = "Welcome to the test system\r\n";
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::string received; // data bytes of the last call, telnet undone
+    std::thread thread;
+
+    bool start(bool speak_telnet) {
+        telnet = speak_telnet;
+        listener = listen_loopback(&port, 4);
+        if (listener < 0)
+            return false;
+        thread = std::thread([this] { serve(); });
+        return true;
+    }
+    ~LoopbackSystem() {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        if (listener >= 0)
+            ::close(listener);
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+
+    static void send_all(int fd, const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // Data out: 0xFF doubled for telnet.
+    std::string encode(const std::string& data) const {
+        std::string out;
+        for (char c : data) {
+            out += c;
+            if (telnet && static_cast<unsigned char>(c) == 0xFF)
+                out += c;
+        }
+        return out;
+    }
+
+    void serve() {
+        while (!stop) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            ++calls;
+            received.clear();
+            talk(fd);
+            ::close(fd);
+        }
+    }
+
+    void talk(int fd) {
+        if (telnet)
+            // WILL and DO BINARY, WILL SGA, WILL ECHO
+            send_all(fd, std::string("\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x03\xFF\xFB\x01", 12));
+        send_all(fd, encode(banner));
+        int iac = 0; // bytes of a telnet command still to skip
+        bool after_iac = false;
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            unsigned char buffer[4096];
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            std::string data;
+            for (ssize_t i = 0; i < n; ++i) {
+                unsigned char c = buffer[i];
+                if (!telnet) {
+                    data += static_cast<char>(c);
+                } else if (iac > 0) {
+                    --iac;
+                } else if (after_iac) {
+                    after_iac = false;
+                    if (c == 0xFF)
+                        data += static_cast<char>(c);
+                    else if (c >= 251 && c <= 254)
+                        iac = 1; // WILL, WONT, DO, DONT and their option
+                } else if (c == 0xFF) {
+                    after_iac = true;
+                } else {
+                    data += static_cast<char>(c);
+                }
+            }
+            received += data;
+            if (received.find("BYE") != std::string::npos)
+                return; // the far side hangs up
+            send_all(fd, encode(data));
+        }
+    }
+};
+
+} // namespace testing_net

@@ -1,0 +1,477 @@
+// The built-in network modem: its command interpreter and phone book as
+// tables, and whole calls through a real port against loopback systems.
+#include "host/net_modem.hpp"
+#include "host/private/net_modem_commands.hpp"
+#include "host/private/net_modem_phonebook.hpp"
+#include "host/tty_port.hpp"
+#include "net_modem_peer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using host::ModemAction;
+using host::ModemResult;
+
+struct CommandCase {
+    const char* line;
+    ModemResult result;
+    ModemAction action;
+    const char* info;
+};
+
+TEST(NetModemCommands, CommandLinesGiveTheirResultsAndActions) {
+    const CommandCase cases[] = {
+        {"", ModemResult::ok, ModemAction::none, ""},
+        {"Z", ModemResult::ok, ModemAction::reset, ""},
+        {"&F", ModemResult::ok, ModemAction::none, ""},
+        {"E0V1Q0", ModemResult::ok, ModemAction::none, ""},
+        {"e1 v0", ModemResult::ok, ModemAction::none, ""},
+        {"E2", ModemResult::error, ModemAction::none, ""},
+        {"H", ModemResult::ok, ModemAction::hang_up, ""},
+        {"H0", ModemResult::ok, ModemAction::hang_up, ""},
+        {"A", ModemResult::none, ModemAction::answer, ""},
+        {"O", ModemResult::none, ModemAction::online, ""},
+        {"DT1-805-555-0133", ModemResult::none, ModemAction::dial, ""},
+        {"S0=1", ModemResult::ok, ModemAction::none, ""},
+        {"S0=1S0?", ModemResult::ok, ModemAction::none, "001"},
+        {"S2?", ModemResult::ok, ModemAction::none, "043"},
+        {"S12?S7?", ModemResult::ok, ModemAction::none, "050\n050"},
+        {"S0=256", ModemResult::error, ModemAction::none, ""},
+        {"S99=1", ModemResult::error, ModemAction::none, ""},
+        {"S0", ModemResult::error, ModemAction::none, ""},
+        {"I", ModemResult::ok, ModemAction::none, "NETWORK MODEM"},
+        {"&C1&D2L0M0X4", ModemResult::ok, ModemAction::none, ""},
+        {"&Q", ModemResult::error, ModemAction::none, ""},
+        {"G", ModemResult::error, ModemAction::none, ""},
+        {"E0G", ModemResult::error, ModemAction::none, ""},
+    };
+    for (const CommandCase& c : cases) {
+        host::ModemRegisters r;
+        host::modem_registers_reset(r);
+        host::CommandOutcome out = host::run_command_line(r, c.line);
+        EXPECT_EQ(out.result, c.result) << c.line;
+        EXPECT_EQ(out.action, c.action) << c.line;
+        EXPECT_STREQ(out.info, c.info) << c.line;
+    }
+}
+
+TEST(NetModemCommands, SettingsChangeAndResetRestoresThem) {
+    host::ModemRegisters r;
+    host::modem_registers_reset(r);
+    host::run_command_line(r, "E0V0Q1S0=2S12=5");
+    EXPECT_FALSE(r.echo);
+    EXPECT_FALSE(r.verbose);
+    EXPECT_TRUE(r.quiet);
+    EXPECT_EQ(r.s[0], 2);
+    EXPECT_EQ(host::guard_time_ms(r), 100);
+    host::CommandOutcome out = host::run_command_line(r, "Z");
+    EXPECT_EQ(out.action, ModemAction::reset);
+    EXPECT_TRUE(r.echo);
+    EXPECT_TRUE(r.verbose);
+    EXPECT_EQ(r.s[0], 0);
+    EXPECT_EQ(host::guard_time_ms(r), 1000);
+    EXPECT_STREQ(host::run_command_line(r, "DT 555").dial, "T 555");
+}
+
+TEST(NetModemCommands, ResultsInWordsDigitsOrNotAtAll) {
+    host::ModemRegisters r;
+    host::modem_registers_reset(r);
+    char text[32];
+    host::format_result(r, ModemResult::no_carrier, text, sizeof text);
+    EXPECT_STREQ(text, "\r\nNO CARRIER\r\n");
+    r.verbose = false;
+    host::format_result(r, ModemResult::busy, text, sizeof text);
+    EXPECT_STREQ(text, "7\r");
+    r.quiet = true;
+    EXPECT_EQ(host::format_result(r, ModemResult::ok, text, sizeof text), 0u);
+}
+
+// Feeds bytes to a collector; the lines it finished, "!" for a too long one.
+std::string collect(const std::string& bytes) {
+    host::ModemRegisters r;
+    host::modem_registers_reset(r);
+    host::CommandCollector c;
+    std::string lines;
+    for (char b : bytes) {
+        host::CollectResult result =
+            host::collect_command_byte(c, r, static_cast<unsigned char>(b));
+        if (result == host::CollectResult::line)
+            lines += std::string(c.line) + "|";
+        else if (result == host::CollectResult::too_long)
+            lines += "!|";
+    }
+    return lines;
+}
+
+TEST(NetModemCommands, CommandLinesAreFoundAndCutLikeAHayesModem) {
+    EXPECT_EQ(collect("+++ATZ\r"), "Z|");
+    EXPECT_EQ(collect("at&f\rAtE0\r"), "&f|E0|");
+    EXPECT_EQ(collect("noise A T ATH\r"), "H|");
+    EXPECT_EQ(collect("ATS0=12\b\r"), "S0=1|");
+    EXPECT_EQ(collect("ATI\rA/"), "I|I|");
+    EXPECT_EQ(collect("AT" + std::string(40, 'X') + "\r"), std::string(40, 'X') + "|");
+    EXPECT_EQ(collect("AT" + std::string(41, 'X') + "\rATH\r"), "!|H|");
+    EXPECT_EQ(collect("ATH\n\r"), "H|");
+}
+
+TEST(NetModemPhoneBook, LinesReadAndBadOnesCounted) {
+    const char text[] = "# my systems\n"
+                        "805-555-0133   127.0.0.1:2323\n"
+                        "555-0190\tbbs.example.org\n"
+                        "\n"
+                        "  800-555-0174 [::1]:23 raw  # a comment\n"
+                        "12 host:0\n"
+                        "34\n"
+                        "5x6 host\n"
+                        "78 host:65536 raw\n"
+                        "90 host raw extra\n"
+                        "91 host slow\n";
+    host::PhoneBook book;
+    host::parse_phonebook(text, sizeof text - 1, book);
+    ASSERT_EQ(book.count, 3);
+    EXPECT_STREQ(book.entries[0].digits, "8055550133");
+    EXPECT_STREQ(book.entries[0].target.host, "127.0.0.1");
+    EXPECT_EQ(book.entries[0].target.port, 2323);
+    EXPECT_FALSE(book.entries[0].target.raw);
+    EXPECT_STREQ(book.entries[1].target.host, "bbs.example.org");
+    EXPECT_EQ(book.entries[1].target.port, 23);
+    EXPECT_STREQ(book.entries[2].target.host, "::1");
+    EXPECT_TRUE(book.entries[2].target.raw);
+    EXPECT_EQ(book.bad_lines, 6);
+    EXPECT_EQ(book.first_bad_line, 6);
+    EXPECT_NE(host::phonebook_problem("pb", book).find("6 bad lines, the first line 6"),
+              std::string::npos);
+}
+
+TEST(NetModemPhoneBook, TheLongestEndingOfTheDialedDigitsWins) {
+    const char text[] = "0133 short\n555-0133 local\n805-555-0133 distant\n99 other\n";
+    host::PhoneBook book;
+    host::parse_phonebook(text, sizeof text - 1, book);
+    struct {
+        const char* dial;
+        const char* host;
+    } cases[] = {
+        {"T1-805-555-0133", "distant"},
+        {"T555-0133", "local"},
+        {"T714-555-0133", "local"},
+        {"0133", "short"},
+        {"T1-805-555-0134", nullptr},
+        {"T", nullptr},
+        {"W9,99", "other"},
+    };
+    for (const auto& c : cases) {
+        const host::PhoneBookEntry* e = host::phonebook_lookup(book, c.dial);
+        EXPECT_STREQ(e ? e->target.host : nullptr, c.host) << c.dial;
+    }
+}
+
+TEST(NetModemPhoneBook, DialStringsThatNameAHost) {
+    host::DialTarget t;
+    EXPECT_TRUE(host::dial_names_host("Tbbs.example.org:2323", t));
+    EXPECT_STREQ(t.host, "bbs.example.org");
+    EXPECT_EQ(t.port, 2323);
+    EXPECT_TRUE(host::dial_names_host("T127.0.0.1", t));
+    EXPECT_STREQ(t.host, "127.0.0.1");
+    EXPECT_EQ(t.port, 23);
+    EXPECT_FALSE(host::dial_names_host("T1-805-555-0133", t));
+    EXPECT_FALSE(host::dial_names_host("T555,0190", t));
+    EXPECT_FALSE(host::dial_names_host("Tbad host;rm", t));
+}
+
+TEST(NetModemPhoneBook, MissingFileIsReportedNotFatal) {
+    host::PhoneBook book;
+    host::read_phonebook("/nonexistent/phonebook", book);
+    EXPECT_EQ(book.count, 0);
+    EXPECT_NE(host::phonebook_problem("/nonexistent/phonebook", book).find("No such file"),
+              std::string::npos);
+}
+
+// A port on the built-in modem, read into one growing text.
+class NetModemCall : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::string("/tmp/netmodem-XXXXXX");
+        ASSERT_TRUE(::mkdtemp(dir.data()));
+        book_path = dir + "/phonebook";
+        ::setenv("NORVDIAL_PHONEBOOK", book_path.c_str(), 1);
+        ::unsetenv("NORVDIAL_LISTEN");
+        host::net_modem_set_time_divisor(1);
+    }
+    void TearDown() override {
+        host::tty_close(port);
+        host::net_modem_set_time_divisor(1);
+        ::unsetenv("NORVDIAL_LISTEN");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    void open_port() {
+        host::TtyOpenReport report;
+        ASSERT_EQ(host::tty_open(port, "net", &report), 0) << host::tty_failure_text(report);
+    }
+    void write_book(const std::string& text) { std::ofstream(book_path) << text; }
+    void send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            long n =
+                host::tty_write(port, reinterpret_cast<const unsigned char*>(bytes.data()) + done,
+                                bytes.size() - done);
+            ASSERT_GE(n, 0);
+            if (n == 0)
+                host::tty_wait_writable(port, 1000);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // Reads until the text has come (after what earlier waits took) or the
+    // deadline passes.
+    bool expect(const std::string& text, int deadline_ms = 10000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+        for (;;) {
+            std::size_t at = seen.find(text, taken);
+            if (at != std::string::npos) {
+                taken = at + text.size();
+                return true;
+            }
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            end - std::chrono::steady_clock::now())
+                                            .count());
+            if (left <= 0)
+                return false;
+            if (host::tty_wait_readable(port, left) <= 0)
+                continue;
+            unsigned char buffer[4096];
+            long n = host::tty_read(port, buffer, sizeof buffer);
+            if (n > 0)
+                seen.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
+        }
+    }
+    std::string rest() const { return seen.substr(taken); }
+    // The guard time before an escape: the line stays quiet for the time.
+    void keep_quiet(int ms) {
+        std::size_t before = seen.size();
+        EXPECT_FALSE(expect("\x01never\x02", ms));
+        EXPECT_EQ(seen.size(), before);
+    }
+
+    std::string dir, book_path, seen;
+    std::size_t taken = 0;
+    host::TtyPort port;
+};
+
+TEST_F(NetModemCall, CommandsEchoAndAnswerAndBadOnesGiveError) {
+    open_port();
+    send("+++ATZ\r");
+    EXPECT_TRUE(expect("+++ATZ\r\r\nOK\r\n"));
+    send("ATS0?\r");
+    EXPECT_TRUE(expect("\r\n000\r\n\r\nOK\r\n"));
+    send("ATE0V0\r");
+    EXPECT_TRUE(expect("0\r"));
+    send("ATG\r");
+    EXPECT_TRUE(expect("4\r"));
+    send("AT" + std::string(45, '1') + "\r");
+    EXPECT_TRUE(expect("4\r"));
+}
+
+TEST_F(NetModemCall, DialsATelnetSystemFromThePhoneBookEightBitClean) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    write_book("805-555-0133 " + system.address() + "\n");
+    open_port();
+    send("ATDT1-805-555-0133\r");
+    EXPECT_TRUE(expect("\r\nCONNECT\r\n"));
+    EXPECT_TRUE(expect("Welcome to the test system\r\n")) << seen;
+    send(std::string("a\xFF\x00\r\xFF"
+                     "b",
+                     6));
+    EXPECT_TRUE(expect(std::string("a\xFF\x00\r\xFF"
+                                   "b",
+                                   6)));
+    send("BYE");
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    send("AT\r");
+    EXPECT_TRUE(expect("AT\r\r\nOK\r\n"));
+}
+
+TEST_F(NetModemCall, RawSystemGetsAPlainStream) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(false));
+    write_book("# raw\n555-0190 " + system.address() + " raw\n");
+    open_port();
+    send("ATDT555-0190\r");
+    EXPECT_TRUE(expect("CONNECT\r\nWelcome"));
+    send("\xFF\xFF\xFB");
+    EXPECT_TRUE(expect("\xFF\xFF\xFB"));
+}
+
+TEST_F(NetModemCall, DialingAHostDirectlyAndTheEscapeBackAndOnline) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    open_port();
+    send("ATS12=5\r"); // a guard time of 100 ms
+    EXPECT_TRUE(expect("OK"));
+    send("ATDT" + system.address() + "\r");
+    EXPECT_TRUE(expect("CONNECT\r\n"));
+    EXPECT_TRUE(expect("Welcome"));
+    send("+++ATH\r"); // no guard after: data
+    EXPECT_TRUE(expect("+++ATH\r"));
+    keep_quiet(150);
+    send("+++");
+    EXPECT_TRUE(expect("\r\nOK\r\n")); // the echo of +++ comes first
+    send("ATO\r");
+    EXPECT_TRUE(expect("CONNECT\r\n"));
+    send("still here");
+    EXPECT_TRUE(expect("still here"));
+    keep_quiet(150);
+    send("+++");
+    EXPECT_TRUE(expect("\r\nOK\r\n"));
+    send("ATH\r");
+    EXPECT_TRUE(expect("ATH\r\r\nOK\r\n"));
+    send("ATO\r");
+    EXPECT_TRUE(expect("NO CARRIER"));
+}
+
+TEST_F(NetModemCall, DtrDropHangsUp) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    open_port();
+    send("ATDT" + system.address() + "\r");
+    EXPECT_TRUE(expect("Welcome"));
+    host::net_modem_set_dtr(port, false);
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    host::net_modem_set_dtr(port, true);
+    send("ATO\r");
+    EXPECT_TRUE(expect("NO CARRIER"));
+}
+
+TEST_F(NetModemCall, FailuresToConnect) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    int closed_port = system.port;
+    system.stop = true;
+    system.thread.join();
+    ::close(system.listener);
+    system.listener = -1;
+    write_book("555-0100 127.0.0.1:" + std::to_string(closed_port) + "\nbroken line here\n");
+    open_port();
+    send("ATDT555-0100\r");
+    EXPECT_TRUE(expect("\r\nBUSY\r\n"));
+    send("ATDT555-0199\r");
+    EXPECT_TRUE(expect("Phone book " + book_path + ": 1 bad line, the first line 2"));
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    send("ATDT555-0199\r");
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    EXPECT_EQ(seen.find("Phone book", seen.find("Phone book") + 1), std::string::npos);
+}
+
+TEST_F(NetModemCall, NoAnswerAfterS7AndAKeyAbortsDialing) {
+    // A listener whose queue is full drops further connects unanswered.
+    int number = 0;
+    int full = testing_net::listen_loopback(&number, 0);
+    ASSERT_GE(full, 0);
+    int fillers[2];
+    for (int& f : fillers)
+        f = testing_net::connect_loopback(number, false);
+    std::string where = "127.0.0.1:" + std::to_string(number);
+    open_port();
+    send("ATS7=1DT" + where + "\r");
+    EXPECT_TRUE(expect("\r\nNO ANSWER\r\n"));
+    send("ATS7=60DT" + where + "\r");
+    send("x");
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    for (int f : fillers)
+        ::close(f);
+    ::close(full);
+}
+
+// A free loopback port to listen on.
+int free_port() {
+    int number = 0;
+    ::close(testing_net::listen_loopback(&number, 1));
+    return number;
+}
+
+int call_in(int port_number) {
+    return testing_net::connect_loopback(port_number);
+}
+
+std::string read_some(int fd, const std::string& until) {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[1024];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(NetModemCall, AnswersAfterS0RingsOrByAta) {
+    int number = free_port();
+    ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
+    open_port();
+    send("ATS0=1\r");
+    EXPECT_TRUE(expect("OK"));
+    int caller = call_in(number);
+    ASSERT_GE(caller, 0);
+    EXPECT_TRUE(expect("\r\nRING\r\n\r\nCONNECT\r\n"));
+    testing_net::LoopbackSystem::send_all(caller, "hello\xFF\xFF");
+    EXPECT_TRUE(expect("hello\xFF"));
+    send("hi there\xFF");
+    EXPECT_NE(read_some(caller, "hi there\xFF\xFF").find("hi there\xFF\xFF"), std::string::npos);
+    ::close(caller);
+    EXPECT_TRUE(expect("NO CARRIER"));
+
+    send("ATS0=0\r");
+    EXPECT_TRUE(expect("OK"));
+    caller = call_in(number);
+    EXPECT_TRUE(expect("RING"));
+    EXPECT_TRUE(expect("RING")); // two seconds later
+    send("ATA\r");
+    EXPECT_TRUE(expect("CONNECT"));
+    ::close(caller);
+    EXPECT_TRUE(expect("NO CARRIER"));
+}
+
+TEST_F(NetModemCall, UnansweredCallIsRefusedAfterTenRings) {
+    host::net_modem_set_time_divisor(20);
+    int number = free_port();
+    ::setenv("NORVDIAL_LISTEN", ("127.0.0.1:" + std::to_string(number)).c_str(), 1);
+    open_port();
+    int caller = call_in(number);
+    ASSERT_GE(caller, 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(expect("RING")) << i;
+    EXPECT_EQ(read_some(caller, "never"), ""); // closed unanswered
+    ::close(caller);
+    send("ATS1?\r");
+    EXPECT_TRUE(expect("000"));
+    EXPECT_EQ(rest().find("RING"), std::string::npos);
+}
+
+TEST_F(NetModemCall, ListeningAddressInUseMakesThePortUnavailable) {
+    int number = 0;
+    int holder = testing_net::listen_loopback(&number, 1);
+    ASSERT_GE(holder, 0);
+    ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
+    host::TtyOpenReport report;
+    EXPECT_EQ(host::tty_open(port, "net", &report), -1);
+    EXPECT_NE(host::tty_failure_text(report).find("in use"), std::string::npos)
+        << host::tty_failure_text(report);
+    ::setenv("NORVDIAL_LISTEN", "nonsense:port", 1);
+    EXPECT_EQ(host::tty_open(port, "net", &report), -1);
+    ::close(holder);
+}
+
+} // namespace
