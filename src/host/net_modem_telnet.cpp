@@ -56,6 +56,12 @@ void on_event(telnet_t*, telnet_event_t* event, void* user) {
     case TELNET_EV_ERROR:
         link.failed = true;
         break;
+    case TELNET_EV_COMPRESS:
+        // libtelnet starts inflating on a far side's compression start even
+        // though we refused the option; such a far side is not followed.
+        if (event->compress.state)
+            link.failed = true;
+        break;
     default:
         // Warnings, commands and sub-negotiations of options we refused:
         // nothing to do.

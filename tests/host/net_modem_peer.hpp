@@ -115,7 +115,7 @@ struct LoopbackSystem {
         if (telnet)
             // WILL and DO BINARY, WILL SGA, WILL ECHO
             send_all(fd, std::string("\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x03\xFF\xFB\x01", 12));
-        send_all(fd, encode(banner));
+        send_all(fd, banner); // as it stands: tests may put telnet commands in it
         int iac = 0; // bytes of a telnet command still to skip
         bool after_iac = false;
         while (!stop) {

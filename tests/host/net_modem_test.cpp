@@ -337,6 +337,41 @@ TEST_F(NetModemCall, DialingAHostDirectlyAndTheEscapeBackAndOnline) {
     EXPECT_TRUE(expect("NO CARRIER"));
 }
 
+TEST_F(NetModemCall, TelnetGarbageAndAFloodLeaveTheModemSane) {
+    testing_net::LoopbackSystem system;
+    // Sub-negotiations of refused options (compression among them), stray
+    // commands, an unfinished negotiation; then a flood, and the far side
+    // hangs up in the middle of a command.
+    std::string garbage("plain\xFF\xFA\x18\x01xyz\xFF\xF0\xFF\xF1"
+                        "\xFF\xFD\x1F\xFF\xFB\x2A text\xFF",
+                        35);
+    system.banner = garbage + "\xFD" + std::string(200000, 'x') + "END\xFF";
+    ASSERT_TRUE(system.start(true));
+    open_port();
+    send("ATDT" + system.address() + "\r");
+    EXPECT_TRUE(expect("CONNECT\r\n"));
+    EXPECT_TRUE(expect("plain"));
+    EXPECT_TRUE(expect(" text"));
+    EXPECT_TRUE(expect("xxxxEND"));
+    send("BYE");
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    send("ATI\r");
+    EXPECT_TRUE(expect("NETWORK MODEM\r\n\r\nOK\r\n"));
+}
+
+TEST_F(NetModemCall, CompressionTheFarSideStartsUnaskedHangsUp) {
+    testing_net::LoopbackSystem system;
+    system.banner =
+        std::string("before\xFF\xFA\x56\xFF\xF0", 11) + "after" + std::string(5000, 'y');
+    ASSERT_TRUE(system.start(true));
+    open_port();
+    send("ATDT" + system.address() + "\r");
+    EXPECT_TRUE(expect("CONNECT\r\nbefore"));
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    send("AT\r");
+    EXPECT_TRUE(expect("OK"));
+}
+
 TEST_F(NetModemCall, DtrDropHangsUp) {
     testing_net::LoopbackSystem system;
     ASSERT_TRUE(system.start(true));
