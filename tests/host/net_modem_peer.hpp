@@ -16,6 +16,17 @@
 
 namespace testing_net {
 
+// Waits, with a generous deadline, until the condition holds.
+template <typename Condition> bool eventually(Condition condition, int timeout_ms = 10000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 inline sockaddr_in loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -56,7 +67,8 @@ struct LoopbackSystem {
     std::string banner = "Welcome to the test system\r\n";
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
-    std::string received; // data bytes of the last call, telnet undone
+    std::atomic<int> ended{0}; // calls the modem hung up
+    std::string received;      // data bytes of the last call, telnet undone
     std::thread thread;
 
     bool start(bool speak_telnet) {
@@ -108,6 +120,7 @@ struct LoopbackSystem {
             received.clear();
             talk(fd);
             ::close(fd);
+            ++ended;
         }
     }
 
@@ -116,7 +129,7 @@ struct LoopbackSystem {
             // WILL and DO BINARY, WILL SGA, WILL ECHO
             send_all(fd, std::string("\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x03\xFF\xFB\x01", 12));
         send_all(fd, banner); // as it stands: tests may put telnet commands in it
-        int iac = 0; // bytes of a telnet command still to skip
+        int iac = 0;          // bytes of a telnet command still to skip
         bool after_iac = false;
         while (!stop) {
             pollfd p{fd, POLLIN, 0};
@@ -125,7 +138,7 @@ struct LoopbackSystem {
             unsigned char buffer[4096];
             ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0)
-                return;
+                return; // the modem hung up
             std::string data;
             for (ssize_t i = 0; i < n; ++i) {
                 unsigned char c = buffer[i];
@@ -146,8 +159,10 @@ struct LoopbackSystem {
                 }
             }
             received += data;
-            if (received.find("BYE") != std::string::npos)
-                return; // the far side hangs up
+            if (received.find("BYE") != std::string::npos) {
+                --ended; // the far side hangs up, not the modem
+                return;
+            }
             send_all(fd, encode(data));
         }
     }

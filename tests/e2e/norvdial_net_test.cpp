@@ -1,0 +1,90 @@
+// norvdial with its built-in network modem (NORVDIAL_COM1=net): the dial
+// menu's long-distance rules reach a loopback test system through the
+// phone book, and Auto Answer takes a call made to the listening port.
+#include "host/net_modem_peer.hpp"
+#include "tmux_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <fstream>
+
+namespace {
+
+using e2e::TempDir;
+using e2e::TmuxSession;
+using testing_net::eventually;
+
+std::vector<std::string> dialer(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), e2e::program_path("norvdial"));
+    return args;
+}
+
+// Bytes from a socket until text has come or the deadline passes.
+std::string receive_until(int fd, const std::string& text) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[512];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+class NorvdialNetE2E : public ::testing::Test {
+  protected:
+    std::vector<std::string> env(const std::string& book_text) {
+        std::ofstream(dir.path / "phonebook") << book_text;
+        return {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + (dir.path / "phonebook").string()};
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(NorvdialNetE2E, DialMenuReachesTheSystemInThePhoneBookByTheLongDistanceRules) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    // The book holds the number as the user knows it; the dialer adds "1-".
+    TmuxSession t(dialer({"-B805-555-0133"}), dir.str(),
+                  env("805-555-0133 " + system.address() + "\n"));
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+    t.type("d");
+    ASSERT_TRUE(t.wait_for("Dial Functions"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Dialing...ATDT1-805-555-0133")) << t.screen();
+    EXPECT_TRUE(eventually([&] { return system.calls == 1; }));
+    EXPECT_EQ(system.ended, 0);
+    t.keys({"Escape"});
+    // Leaving the program hangs up.
+    EXPECT_TRUE(eventually([&] { return system.ended == 1; }));
+}
+
+TEST_F(NorvdialNetE2E, AutoAnswerTakesACallOnTheListeningPort) {
+    int number = 0;
+    ::close(testing_net::listen_loopback(&number, 1));
+    std::vector<std::string> settings = env("");
+    settings.push_back("NORVDIAL_LISTEN=" + std::to_string(number));
+    TmuxSession t(dialer(), dir.str(), settings);
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+    t.type("a");
+    ASSERT_TRUE(t.wait_for("In auto answer mode (waiting for call)")) << t.screen();
+    int caller = -1;
+    ASSERT_TRUE(eventually([&] { return (caller = testing_net::connect_loopback(number)) >= 0; }));
+    // Answered: the modem's telnet offers (WILL BINARY first) arrive.
+    EXPECT_NE(receive_until(caller, "\xFF\xFB").find("\xFF\xFB"), std::string::npos);
+    t.keys({"Escape"});
+    // Leaving the program hangs up: the caller reads the end of the stream.
+    EXPECT_TRUE(eventually([&] {
+        char byte;
+        return ::recv(caller, &byte, 1, MSG_DONTWAIT) == 0;
+    }));
+    ::close(caller);
+}
