@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <fstream>
 
 namespace {
@@ -19,23 +17,6 @@ using testing_net::eventually;
 std::vector<std::string> dialer(std::vector<std::string> args = {}) {
     args.insert(args.begin(), e2e::program_path("norvdial"));
     return args;
-}
-
-// Bytes from a socket until text has come or the deadline passes.
-std::string receive_until(int fd, const std::string& text) {
-    std::string got;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[512];
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
 }
 
 class NorvdialNetE2E : public ::testing::Test {
@@ -79,7 +60,7 @@ TEST_F(NorvdialNetE2E, AutoAnswerTakesACallOnTheListeningPort) {
     int caller = -1;
     ASSERT_TRUE(eventually([&] { return (caller = testing_net::connect_loopback(number)) >= 0; }));
     // Answered: the modem's telnet offers (WILL BINARY first) arrive.
-    EXPECT_NE(receive_until(caller, "\xFF\xFB").find("\xFF\xFB"), std::string::npos);
+    EXPECT_NE(testing_net::receive_until(caller, "\xFF\xFB").find("\xFF\xFB"), std::string::npos);
     t.keys({"Escape"});
     // Leaving the program hangs up: the caller reads the end of the stream.
     EXPECT_TRUE(eventually([&] {

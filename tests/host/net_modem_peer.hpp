@@ -60,6 +60,23 @@ inline int connect_loopback(int port, bool blocking = true) {
     return fd;
 }
 
+// Bytes from a socket until text has come or the deadline passes.
+inline std::string receive_until(int fd, const std::string& text) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[512];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
 struct LoopbackSystem {
     int listener = -1;
     int port = 0;

@@ -436,22 +436,6 @@ int call_in(int port_number) {
     return testing_net::connect_loopback(port_number);
 }
 
-std::string read_some(int fd, const std::string& until) {
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[1024];
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
 TEST_F(NetModemCall, AnswersAfterS0RingsOrByAta) {
     int number = free_port();
     ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
@@ -464,7 +448,8 @@ TEST_F(NetModemCall, AnswersAfterS0RingsOrByAta) {
     testing_net::LoopbackSystem::send_all(caller, "hello\xFF\xFF");
     EXPECT_TRUE(expect("hello\xFF"));
     send("hi there\xFF");
-    EXPECT_NE(read_some(caller, "hi there\xFF\xFF").find("hi there\xFF\xFF"), std::string::npos);
+    EXPECT_NE(testing_net::receive_until(caller, "hi there\xFF\xFF").find("hi there\xFF\xFF"),
+              std::string::npos);
     ::close(caller);
     EXPECT_TRUE(expect("NO CARRIER"));
 
@@ -488,7 +473,7 @@ TEST_F(NetModemCall, UnansweredCallIsRefusedAfterTenRings) {
     ASSERT_GE(caller, 0);
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(expect("RING")) << i;
-    EXPECT_EQ(read_some(caller, "never"), ""); // closed unanswered
+    EXPECT_EQ(testing_net::receive_until(caller, "never"), ""); // closed unanswered
     ::close(caller);
     send("ATS1?\r");
     EXPECT_TRUE(expect("000"));
