@@ -1,0 +1,177 @@
+// The built-in network modem against a pseudo-terminal: a 10 MB flood read
+// the way the terminal reads it (serial_read_timed, 100 bytes at a time),
+// from a loopback system over telnet and raw TCP and straight from a
+// pseudo-terminal; and the CPU the modem uses while a call is held idle
+// and while it listens.
+#include "host/net_modem_peer.hpp"
+#include "serial/pty_peer.hpp"
+#include "serial/serial_port.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <pty.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t flood_bytes = 10 * 1024 * 1024;
+
+// Reads until count bytes have come; false when the line stays silent for
+// a second first.
+bool drain(std::size_t count) {
+    std::size_t got = 0;
+    unsigned char buffer[100];
+    int silent_ms = 0;
+    while (got < count && silent_ms < 1000) {
+        int n = static_cast<int>(std::min(sizeof buffer, count - got));
+        if (serial::serial_read_timed(&n, buffer, 10) != 0 && n == 0)
+            silent_ms += 10;
+        else
+            silent_ms = 0;
+        got += static_cast<std::size_t>(n);
+    }
+    return got >= count;
+}
+
+// Opens COM1 on the built-in modem and dials the system (telnet or raw
+// from a phone book in a scratch folder); waits for CONNECT.
+bool dial_system(const testing_net::LoopbackSystem& system, const std::string& dir) {
+    std::string book = dir + "/phonebook";
+    std::ofstream(book) << "555-0100 " << system.address() << (system.telnet ? "\n" : " raw\n");
+    ::setenv("NORVDIAL_PHONEBOOK", book.c_str(), 1);
+    ::setenv("NORVDIAL_COM1", "net", 1);
+    serial::serial_reset();
+    if (serial::serial_open(1, 0) != serial::open_ok)
+        return false;
+    const char dial[] = "ATDT555-0100\r";
+    serial::serial_write(dial, sizeof dial - 1);
+    // The echo and CONNECT.
+    return drain(sizeof dial - 1 + 11);
+}
+
+void flood_through_modem(benchmark::State& state, bool telnet) {
+    std::string dir = testing_pty::make_temp_dir("benchnet");
+    for (auto _ : state) {
+        state.PauseTiming();
+        testing_net::LoopbackSystem system;
+        system.banner.assign(flood_bytes, 'x');
+        if (!system.start(telnet) || !dial_system(system, dir)) {
+            state.SkipWithError("no call");
+            break;
+        }
+        state.ResumeTiming();
+        if (!drain(flood_bytes))
+            state.SkipWithError("the flood did not arrive");
+        state.PauseTiming();
+        serial::serial_reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+void BM_FloodThroughNetModemTelnet(benchmark::State& state) {
+    flood_through_modem(state, true);
+}
+BENCHMARK(BM_FloodThroughNetModemTelnet)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FloodThroughNetModemRaw(benchmark::State& state) {
+    flood_through_modem(state, false);
+}
+BENCHMARK(BM_FloodThroughNetModemRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FloodFromPseudoTerminal(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        int master = -1, slave = -1;
+        char name[128];
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            state.SkipWithError("no pseudo-terminal");
+            break;
+        }
+        ::setenv("NORVDIAL_COM1", name, 1);
+        serial::serial_reset();
+        if (serial::serial_open(1, 0) != serial::open_ok) {
+            state.SkipWithError("port did not open");
+            break;
+        }
+        std::thread writer([master] {
+            std::string flood(flood_bytes, 'x');
+            std::size_t done = 0;
+            while (done < flood.size()) {
+                ssize_t n = ::write(master, flood.data() + done, flood.size() - done);
+                if (n <= 0)
+                    return;
+                done += static_cast<std::size_t>(n);
+            }
+        });
+        state.ResumeTiming();
+        if (!drain(flood_bytes))
+            state.SkipWithError("the flood did not arrive");
+        state.PauseTiming();
+        writer.join();
+        serial::serial_reset();
+        ::close(slave);
+        ::close(master);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
+}
+BENCHMARK(BM_FloodFromPseudoTerminal)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+constexpr int idle_seconds = 5;
+
+// CPU of this process (the modem's thread included) while the dialer waits
+// on a silent line.
+void idle_cpu(benchmark::State& state) {
+    for (auto _ : state) {
+        double before = testing_pty::own_cpu_seconds();
+        auto start = std::chrono::steady_clock::now();
+        unsigned char byte;
+        int count = 1;
+        serial::serial_read_timed(&count, &byte, idle_seconds * 1000);
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double cpu = testing_pty::own_cpu_seconds() - before;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+    }
+}
+
+void BM_NetModemIdleOnline(benchmark::State& state) {
+    std::string dir = testing_pty::make_temp_dir("benchnet");
+    testing_net::LoopbackSystem system;
+    system.banner.clear();
+    if (!system.start(true) || !dial_system(system, dir)) {
+        state.SkipWithError("no call");
+        return;
+    }
+    idle_cpu(state);
+    serial::serial_reset();
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(BM_NetModemIdleOnline)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_NetModemIdleListening(benchmark::State& state) {
+    int number = 0;
+    ::close(testing_net::listen_loopback(&number, 1));
+    ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
+    ::setenv("NORVDIAL_COM1", "net", 1);
+    serial::serial_reset();
+    if (serial::serial_open(1, 0) != serial::open_ok) {
+        state.SkipWithError("port did not open");
+        return;
+    }
+    idle_cpu(state);
+    serial::serial_reset();
+    ::unsetenv("NORVDIAL_LISTEN");
+}
+BENCHMARK(BM_NetModemIdleListening)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
