@@ -4,6 +4,7 @@
 // what the driver and the dialer spend when the port vanishes under them:
 // they must fail at once, not spin.
 #include "../tests/serial/pty_peer.hpp"
+#include "idle_read.hpp"
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
 #include "screen/toolkit_state.hpp"
@@ -58,19 +59,7 @@ void BM_ReadTimedOnSilentLine(benchmark::State& state) {
         state.SkipWithError("port did not open");
         return;
     }
-    for (auto _ : state) {
-        double cpu_before = testing_pty::own_cpu_seconds();
-        auto start = std::chrono::steady_clock::now();
-        unsigned char byte;
-        int count = 1;
-        serial::serial_read_timed(&count, &byte, idle_seconds * 1000);
-        double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double cpu = testing_pty::own_cpu_seconds() - cpu_before;
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
-        state.counters["cpu_ms"] = cpu * 1000.0;
-    }
+    bench_idle::measure_idle_read(state, idle_seconds);
     serial::serial_reset();
 }
 BENCHMARK(BM_ReadTimedOnSilentLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -4,6 +4,7 @@
 // pseudo-terminal; and the CPU the modem uses while a call is held idle
 // and while it listens.
 #include "host/net_modem_peer.hpp"
+#include "idle_read.hpp"
 #include "serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
 
@@ -125,23 +126,6 @@ BENCHMARK(BM_FloodFromPseudoTerminal)->Iterations(3)->Unit(benchmark::kMilliseco
 
 constexpr int idle_seconds = 5;
 
-// CPU of this process (the modem's thread included) while the dialer waits
-// on a silent line.
-void idle_cpu(benchmark::State& state) {
-    for (auto _ : state) {
-        double before = testing_pty::own_cpu_seconds();
-        auto start = std::chrono::steady_clock::now();
-        unsigned char byte;
-        int count = 1;
-        serial::serial_read_timed(&count, &byte, idle_seconds * 1000);
-        double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double cpu = testing_pty::own_cpu_seconds() - before;
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
-    }
-}
-
 void BM_NetModemIdleOnline(benchmark::State& state) {
     std::string dir = testing_pty::make_temp_dir("benchnet");
     testing_net::LoopbackSystem system;
@@ -150,7 +134,7 @@ void BM_NetModemIdleOnline(benchmark::State& state) {
         state.SkipWithError("no call");
         return;
     }
-    idle_cpu(state);
+    bench_idle::measure_idle_read(state, idle_seconds);
     serial::serial_reset();
     std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -166,7 +150,7 @@ void BM_NetModemIdleListening(benchmark::State& state) {
         state.SkipWithError("port did not open");
         return;
     }
-    idle_cpu(state);
+    bench_idle::measure_idle_read(state, idle_seconds);
     serial::serial_reset();
     ::unsetenv("NORVDIAL_LISTEN");
 }
