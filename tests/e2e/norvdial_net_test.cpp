@@ -30,7 +30,7 @@ class NorvdialNetE2E : public ::testing::Test {
 
 } // namespace
 
-TEST_F(NorvdialNetE2E, DialMenuReachesTheSystemInThePhoneBookByTheLongDistanceRules) {
+TEST_F(NorvdialNetE2E, DialMenuReachesThePhoneBookSystemAndHangUpEndsTheCall) {
     testing_net::LoopbackSystem system;
     ASSERT_TRUE(system.start(true));
     // The book holds the number as the user knows it; the dialer adds "1-".
@@ -43,9 +43,17 @@ TEST_F(NorvdialNetE2E, DialMenuReachesTheSystemInThePhoneBookByTheLongDistanceRu
     ASSERT_TRUE(t.wait_for("Dialing...ATDT1-805-555-0133")) << t.screen();
     EXPECT_TRUE(eventually([&] { return system.calls == 1; }));
     EXPECT_EQ(system.ended, 0);
-    t.keys({"Escape"});
-    // Leaving the program hangs up.
+    // The command menu's hang-up drops DTR, which ends the call.
+    t.type("h");
+    ASSERT_TRUE(t.wait_for("Disconnecting Modem From Phone")) << t.screen();
     EXPECT_TRUE(eventually([&] { return system.ended == 1; }));
+    // Dialed again; leaving the program hangs up too.
+    t.type("d");
+    ASSERT_TRUE(t.wait_for("Dial Functions"));
+    t.keys({"Enter"});
+    EXPECT_TRUE(eventually([&] { return system.calls == 2; }));
+    t.keys({"Escape"});
+    EXPECT_TRUE(eventually([&] { return system.ended == 2; }));
 }
 
 TEST_F(NorvdialNetE2E, AutoAnswerTakesACallOnTheListeningPort) {
