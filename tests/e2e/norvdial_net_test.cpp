@@ -1,6 +1,7 @@
 // norvdial with its built-in network modem (NORVDIAL_COM1=net): the dial
 // menu's long-distance rules reach a loopback test system through the
-// phone book, and Auto Answer takes a call made to the listening port.
+// phone book and the terminal talks with it, and Auto Answer takes a call
+// made to the listening port.
 #include "host/net_modem_peer.hpp"
 #include "tmux_session.hpp"
 
@@ -30,33 +31,40 @@ class NorvdialNetE2E : public ::testing::Test {
 
 } // namespace
 
-TEST_F(NorvdialNetE2E, DialMenuReachesThePhoneBookSystemAndHangUpEndsTheCall) {
+TEST_F(NorvdialNetE2E, DialsThePhoneBookSystemFromTheTerminalTalksAndHangsUpWithF8) {
     testing_net::LoopbackSystem system;
     ASSERT_TRUE(system.start(true));
     // The book holds the number as the user knows it; the dialer adds "1-".
     TmuxSession t(dialer({"-B805-555-0133"}), dir.str(),
                   env("805-555-0133 " + system.address() + "\n"));
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
-    t.type("d");
+    t.type("t");
+    ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
+    t.keys({"F7"});
     ASSERT_TRUE(t.wait_for("Dial Functions"));
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Dialing...ATDT1-805-555-0133")) << t.screen();
-    EXPECT_TRUE(eventually([&] { return system.calls == 1; }));
-    EXPECT_EQ(system.ended, 0);
-    // The command menu's hang-up drops DTR, which ends the call.
-    t.type("h");
-    ASSERT_TRUE(t.wait_for("Disconnecting Modem From Phone")) << t.screen();
+    ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
+    ASSERT_TRUE(t.wait_for("Welcome to the test system")) << t.screen();
+    t.keys({"F5"}); // local echo off: what shows is the system's echo
+    t.type("echoed by the far side");
+    EXPECT_TRUE(t.wait_for("echoed by the far side")) << t.screen();
+    t.keys({"F8"});
+    EXPECT_TRUE(t.wait_for("NO CARRIER")) << t.screen();
     EXPECT_TRUE(eventually([&] { return system.ended == 1; }));
-    // Dialed again; leaving the program hangs up too.
-    t.type("d");
+    // The command menu's hang-up item drops DTR the same way.
+    t.keys({"F7"});
     ASSERT_TRUE(t.wait_for("Dial Functions"));
     t.keys({"Enter"});
     EXPECT_TRUE(eventually([&] { return system.calls == 2; }));
-    t.keys({"Escape"});
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+    t.type("h");
     EXPECT_TRUE(eventually([&] { return system.ended == 2; }));
+    t.keys({"Escape"});
 }
 
-TEST_F(NorvdialNetE2E, AutoAnswerTakesACallOnTheListeningPort) {
+TEST_F(NorvdialNetE2E, AutoAnswerRingsAnswersAndTalksWithTheCaller) {
     int number = 0;
     ::close(testing_net::listen_loopback(&number, 1));
     std::vector<std::string> settings = env("");
@@ -65,15 +73,23 @@ TEST_F(NorvdialNetE2E, AutoAnswerTakesACallOnTheListeningPort) {
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
     t.type("a");
     ASSERT_TRUE(t.wait_for("In auto answer mode (waiting for call)")) << t.screen();
-    int caller = -1;
-    ASSERT_TRUE(eventually([&] { return (caller = testing_net::connect_loopback(number)) >= 0; }));
-    // Answered: the modem's telnet offers (WILL BINARY first) arrive.
-    EXPECT_NE(testing_net::receive_until(caller, "\xFF\xFB").find("\xFF\xFB"), std::string::npos);
-    t.keys({"Escape"});
-    // Leaving the program hangs up: the caller reads the end of the stream.
+    ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
+    int caller = testing_net::connect_loopback(number);
+    ASSERT_GE(caller, 0);
+    EXPECT_TRUE(t.wait_for("RING")) << t.screen();
+    EXPECT_TRUE(t.wait_for("CONNECT")) << t.screen();
+    testing_net::LoopbackSystem::send_all(caller, "hello from outside");
+    EXPECT_TRUE(t.wait_for("hello from outside")) << t.screen();
+    t.type("hi back");
+    EXPECT_NE(testing_net::receive_until(caller, "hi back").find("hi back"), std::string::npos);
+    t.keys({"F8"});
+    // The hang-up reaches the caller as the end of the stream.
     EXPECT_TRUE(eventually([&] {
         char byte;
         return ::recv(caller, &byte, 1, MSG_DONTWAIT) == 0;
     }));
+    EXPECT_TRUE(t.wait_for("NO CARRIER")) << t.screen();
     ::close(caller);
+    t.keys({"F10"});
+    t.keys({"Escape"});
 }
