@@ -36,7 +36,7 @@ std::shared_ptr<ResolveJob> resolve_start(const char* host, int port) {
             addrinfo hints{};
             hints.ai_family = AF_UNSPEC;
             hints.ai_socktype = SOCK_STREAM;
-            hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
+            hints.ai_flags = AI_NUMERICSERV; // loopback-only machines too
             job->error =
                 getaddrinfo(job->host.c_str(), job->service.c_str(), &hints, &job->addresses);
             std::uint64_t one = 1;

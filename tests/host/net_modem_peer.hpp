@@ -84,8 +84,9 @@ struct LoopbackSystem {
     std::string banner = "Welcome to the test system\r\n";
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
-    std::atomic<int> ended{0}; // calls the modem hung up
-    std::string received;      // data bytes of the last call, telnet undone
+    std::atomic<int> ended{0};  // calls the modem hung up
+    std::atomic<int> breaks{0}; // telnet BREAK commands received
+    std::string received;       // data bytes of the last call, telnet undone
     std::thread thread;
 
     bool start(bool speak_telnet) {
@@ -167,6 +168,8 @@ struct LoopbackSystem {
                     after_iac = false;
                     if (c == 0xFF)
                         data += static_cast<char>(c);
+                    else if (c == 0xF3)
+                        ++breaks;
                     else if (c >= 251 && c <= 254)
                         iac = 1; // WILL, WONT, DO, DONT and their option
                 } else if (c == 0xFF) {

@@ -372,15 +372,28 @@ TEST_F(NetModemCall, CompressionTheFarSideStartsUnaskedHangsUp) {
     EXPECT_TRUE(expect("OK"));
 }
 
+TEST_F(NetModemCall, ANameIsResolvedAndBreakGoesOutAsTelnetBreak) {
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    open_port();
+    // localhost may give ::1 first, where nothing listens: the next address
+    // is tried.
+    send("ATDTlocalhost:" + std::to_string(system.port) + "\r");
+    EXPECT_TRUE(expect("CONNECT\r\nWelcome"));
+    host::tty_set_break(port, true);
+    host::tty_set_break(port, false);
+    EXPECT_TRUE(testing_net::eventually([&] { return system.breaks == 1; }));
+}
+
 TEST_F(NetModemCall, DtrDropHangsUp) {
     testing_net::LoopbackSystem system;
     ASSERT_TRUE(system.start(true));
     open_port();
     send("ATDT" + system.address() + "\r");
     EXPECT_TRUE(expect("Welcome"));
-    host::net_modem_set_dtr(port, false);
+    EXPECT_EQ(host::tty_set_dtr(port, false), 0);
     EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
-    host::net_modem_set_dtr(port, true);
+    EXPECT_EQ(host::tty_set_dtr(port, true), 0);
     send("ATO\r");
     EXPECT_TRUE(expect("NO CARRIER"));
 }
