@@ -152,6 +152,9 @@ void connect_next(NetModem& m) {
 }
 
 void dial(NetModem& m, const char* dial_string) {
+    // Going off hook to dial ends a call that is ringing.
+    m.ringing.reset();
+    m.registers.s[1] = 0;
     DialTarget target;
     if (!dial_names_host(dial_string, target)) {
         std::string path = phonebook_path();
@@ -406,9 +409,10 @@ void timers(NetModem& m) {
         m.mode = ModemMode::command;
         say(m, ModemResult::ok);
     }
-    if ((m.mode == ModemMode::dialing || m.mode == ModemMode::waiting_answer) &&
-        now >= m.give_up_at)
+    if (m.mode == ModemMode::dialing && now >= m.give_up_at)
         end_call(m, ModemResult::no_answer);
+    if (m.mode == ModemMode::waiting_answer && now >= m.give_up_at)
+        end_call(m, ModemResult::no_carrier); // no caller came
     if (m.ringing.fd >= 0 && now >= m.next_ring)
         ring(m);
 }
@@ -444,10 +448,11 @@ void serve(NetModem& m) {
             slot.fd = -1;
         p[control_slot] = {m.control.fd, POLLIN, 0};
         if (!m.port_gone) {
+            // Commands are always taken; their echo and results are lost
+            // when the computer does not read them, as with a modem
+            // without flow control. Online data waits for room.
             short events = 0;
-            bool online = m.mode == ModemMode::online;
-            if ((online && m.to_net.room() >= 2 * chunk) ||
-                (!online && m.to_port.room() >= 2 * chunk))
+            if (m.mode != ModemMode::online || m.to_net.room() >= 2 * chunk)
                 events |= POLLIN;
             if (!m.to_port.empty())
                 events |= POLLOUT;

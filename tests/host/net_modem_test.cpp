@@ -477,6 +477,24 @@ TEST_F(NetModemCall, AnswersAfterS0RingsOrByAta) {
     EXPECT_TRUE(expect("NO CARRIER"));
 }
 
+TEST_F(NetModemCall, AtaWaitsS7SecondsForACallerAndDialingEndsARingingCall) {
+    int number = free_port();
+    ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
+    open_port();
+    send("ATS7=1A\r");
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
+    send("ATA\r");
+    int caller = call_in(number);
+    EXPECT_TRUE(expect("\r\nCONNECT\r\n")); // answered at once, no ring
+    ::close(caller);
+    EXPECT_TRUE(expect("NO CARRIER"));
+    caller = call_in(number);
+    EXPECT_TRUE(expect("RING"));
+    send("ATDT555\r"); // off hook to dial: the ringing call ends
+    EXPECT_EQ(testing_net::receive_until(caller, "never"), "");
+    ::close(caller);
+}
+
 TEST_F(NetModemCall, UnansweredCallIsRefusedAfterTenRings) {
     host::net_modem_set_time_divisor(20);
     int number = free_port();
