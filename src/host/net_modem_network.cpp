@@ -81,8 +81,8 @@ int listen_start(const char* value, std::string* where) {
         else if (address.find(':') != std::string::npos)
             address.clear(); // an IPv6 address needs its brackets
     }
-    DialTarget check;
-    if (address.empty() || port.empty() || !parse_host_port(("[x]:" + port).c_str(), check)) {
+    int number = 0;
+    if (address.empty() || !parse_port(port.c_str(), &number)) {
         errno = EINVAL;
         return -1;
     }

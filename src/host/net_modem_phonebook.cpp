@@ -110,6 +110,21 @@ std::string phonebook_path() {
     return std::string(home && home[0] ? home : ".") + "/.config/norvdial/phonebook";
 }
 
+bool parse_port(const char* text, int* port) {
+    if (!text[0] || std::strlen(text) > 5)
+        return false;
+    int value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (value < 1 || value > 65535)
+        return false;
+    *port = value;
+    return true;
+}
+
 bool parse_host_port(const char* text, DialTarget& target) {
     const char* host = text;
     std::size_t host_length;
@@ -140,18 +155,8 @@ bool parse_host_port(const char* text, DialTarget& target) {
             return false;
     }
     int port_number = 23;
-    if (port) {
-        if (!port[0] || std::strlen(port) > 5)
-            return false;
-        port_number = 0;
-        for (const char* p = port; *p; ++p) {
-            if (!std::isdigit(static_cast<unsigned char>(*p)))
-                return false;
-            port_number = port_number * 10 + (*p - '0');
-        }
-        if (port_number < 1 || port_number > 65535)
-            return false;
-    }
+    if (port && !parse_port(port, &port_number))
+        return false;
     std::memcpy(target.host, host, host_length);
     target.host[host_length] = 0;
     target.port = port_number;

@@ -46,6 +46,8 @@ const PhoneBookEntry* phonebook_lookup(const PhoneBook& book, const char* dial);
 // A dial string that names a host ("bbs.example.org:2323", "127.0.0.1")
 // instead of a number: the target, telnet. False for a phone number.
 bool dial_names_host(const char* dial, DialTarget& target);
+// A TCP port number, 1 to 65535, in decimal digits alone.
+bool parse_port(const char* text, int* port);
 // host[:port] or [address]:port into target. False when malformed.
 bool parse_host_port(const char* text, DialTarget& target);
 // One line for the user when the book had trouble, empty when it had none.
