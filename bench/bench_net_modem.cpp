@@ -1,10 +1,11 @@
 // The built-in network modem against a pseudo-terminal: a 10 MB flood read
 // the way the terminal reads it (serial_read_timed, 100 bytes at a time),
-// from a loopback system over telnet and raw TCP and straight from a
-// pseudo-terminal; and the CPU the modem uses while a call is held idle
-// and while it listens.
+// and shown by norvdial's terminal, from a loopback system over telnet and
+// raw TCP and straight from a pseudo-terminal; and the CPU the modem uses
+// while a call is held idle and while it listens.
 #include "host/net_modem_peer.hpp"
 #include "idle_read.hpp"
+#include "norvdial_pty.hpp"
 #include "serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
 
@@ -15,11 +16,36 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
 
 constexpr std::size_t flood_bytes = 10 * 1024 * 1024;
+
+// Lines of text, as a flood of a real system would show, then a mark. The
+// presenter sends only the cells that change, so the mark is made of
+// characters the flood never has in any column: it reaches the terminal
+// whole.
+std::string flood_text() {
+    std::string text;
+    text.reserve(flood_bytes + 64);
+    for (long line = 0; text.size() < flood_bytes; ++line)
+        text += "line " + std::to_string(line) + " of the flood, the quick brown fox jumps\r\n";
+    text.resize(flood_bytes);
+    return text + "\r\n%END%OF%FLOOD%\r\n";
+}
+
+// Writes all of text into a descriptor; stops when it takes no more.
+void write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
 
 // Reads until count bytes have come; false when the line stays silent for
 // a second first.
@@ -59,7 +85,7 @@ void flood_through_modem(benchmark::State& state, bool telnet) {
     for (auto _ : state) {
         state.PauseTiming();
         testing_net::LoopbackSystem system;
-        system.banner.assign(flood_bytes, 'x');
+        system.banner = flood_text();
         if (!system.start(telnet) || !dial_system(system, dir)) {
             state.SkipWithError("no call");
             break;
@@ -78,12 +104,15 @@ void flood_through_modem(benchmark::State& state, bool telnet) {
 void BM_FloodThroughNetModemTelnet(benchmark::State& state) {
     flood_through_modem(state, true);
 }
-BENCHMARK(BM_FloodThroughNetModemTelnet)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodThroughNetModemTelnet)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FloodThroughNetModemRaw(benchmark::State& state) {
     flood_through_modem(state, false);
 }
-BENCHMARK(BM_FloodThroughNetModemRaw)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodThroughNetModemRaw)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_FloodFromPseudoTerminal(benchmark::State& state) {
     for (auto _ : state) {
@@ -100,16 +129,7 @@ void BM_FloodFromPseudoTerminal(benchmark::State& state) {
             state.SkipWithError("port did not open");
             break;
         }
-        std::thread writer([master] {
-            std::string flood(flood_bytes, 'x');
-            std::size_t done = 0;
-            while (done < flood.size()) {
-                ssize_t n = ::write(master, flood.data() + done, flood.size() - done);
-                if (n <= 0)
-                    return;
-                done += static_cast<std::size_t>(n);
-            }
-        });
+        std::thread writer([master] { write_all(master, std::string(flood_bytes, 'x')); });
         state.ResumeTiming();
         if (!drain(flood_bytes))
             state.SkipWithError("the flood did not arrive");
@@ -122,7 +142,97 @@ void BM_FloodFromPseudoTerminal(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
 }
-BENCHMARK(BM_FloodFromPseudoTerminal)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodFromPseudoTerminal)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr int flood_timeout_ms = 120000;
+const char f7_key[] = "\x1b[18~";
+
+// norvdial's terminal showing the flood through the built-in modem, the
+// business number dialed with F7: from CONNECT to the mark on the screen.
+void BM_TerminalFloodThroughNetModem(benchmark::State& state) {
+    std::string dir = testing_pty::make_temp_dir("benchterm");
+    for (auto _ : state) {
+        auto system_owner = std::make_unique<testing_net::LoopbackSystem>();
+        auto program_owner = std::make_unique<bench::NorvdialPty>();
+        testing_net::LoopbackSystem& system = *system_owner;
+        bench::NorvdialPty& program = *program_owner;
+        system.banner = flood_text();
+        std::string book = dir + "/phonebook";
+        if (!system.start(true) ||
+            !(std::ofstream(book) << "555-0100 " << system.address() << "\n") ||
+            !program.start(dir, {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + book},
+                           {"-B555-0100"}) ||
+            !program.enter_terminal()) {
+            state.SkipWithError("norvdial did not start its terminal");
+            break;
+        }
+        program.type(f7_key);
+        if (!program.wait_for("Dial Functions", 10000)) {
+            state.SkipWithError("no dial menu");
+            break;
+        }
+        program.type("\r");
+        bool shown = program.wait_for("%END%OF%FLOOD%", flood_timeout_ms);
+        // Timed from the system's answer, as the other from the first byte
+        // written: what is measured is the flood alone.
+        auto answered = std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(system.answered_at.load()));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count());
+        program_owner.reset();
+        system_owner.reset();
+        if (!shown) {
+            state.SkipWithError("the flood did not show");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(BM_TerminalFloodThroughNetModem)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same flood written into a pseudo-terminal that is norvdial's COM1.
+void BM_TerminalFloodFromPseudoTerminal(benchmark::State& state) {
+    std::string dir = testing_pty::make_temp_dir("benchterm");
+    std::string text = flood_text();
+    for (auto _ : state) {
+        int master = -1, slave = -1;
+        char name[128];
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            state.SkipWithError("no pseudo-terminal");
+            break;
+        }
+        auto program_owner = std::make_unique<bench::NorvdialPty>();
+        bench::NorvdialPty& program = *program_owner;
+        if (!program.start(dir, {std::string("NORVDIAL_COM1=") + name}) ||
+            !program.enter_terminal()) {
+            state.SkipWithError("norvdial did not start its terminal");
+            break;
+        }
+        auto start = std::chrono::steady_clock::now();
+        std::thread writer([&] { write_all(master, text); });
+        bool shown = program.wait_for("%END%OF%FLOOD%", flood_timeout_ms);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        program_owner.reset();
+        ::close(master); // a writer still stuck gives up
+        writer.join();
+        ::close(slave);
+        if (!shown) {
+            state.SkipWithError("the flood did not show");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(BM_TerminalFloodFromPseudoTerminal)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 constexpr int idle_seconds = 5;
 

@@ -29,7 +29,7 @@ std::atomic<int> time_divisor{1};
 
 constexpr int ring_interval_ms = 2000;
 constexpr int rings_before_refusal = 10;
-constexpr std::size_t chunk = 4096;
+constexpr std::size_t chunk = 16384;
 
 // Control messages from the port operations.
 constexpr char control_dtr_off = 'd';

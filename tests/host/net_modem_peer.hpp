@@ -84,9 +84,10 @@ struct LoopbackSystem {
     std::string banner = "Welcome to the test system\r\n";
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
-    std::atomic<int> ended{0};  // calls the modem hung up
-    std::atomic<int> breaks{0}; // telnet BREAK commands received
-    std::string received;       // data bytes of the last call, telnet undone
+    std::atomic<int> ended{0};                                  // calls the modem hung up
+    std::atomic<int> breaks{0};                                 // telnet BREAK commands received
+    std::atomic<std::chrono::steady_clock::rep> answered_at{0}; // the last call
+    std::string received; // data bytes of the last call, telnet undone
     std::thread thread;
 
     bool start(bool speak_telnet) {
@@ -134,6 +135,7 @@ struct LoopbackSystem {
             int fd = ::accept(listener, nullptr, nullptr);
             if (fd < 0)
                 continue;
+            answered_at = std::chrono::steady_clock::now().time_since_epoch().count();
             ++calls;
             received.clear();
             talk(fd);
