@@ -3,6 +3,7 @@
 #include "host/net_modem.hpp"
 #include "host/private/net_modem_commands.hpp"
 #include "host/private/net_modem_phonebook.hpp"
+#include "host/private/net_modem_telnet.hpp"
 #include "host/tty_port.hpp"
 #include "net_modem_peer.hpp"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -193,6 +195,47 @@ TEST(NetModemPhoneBook, MissingFileIsReportedNotFatal) {
     EXPECT_EQ(book.count, 0);
     EXPECT_NE(host::phonebook_problem("/nonexistent/phonebook", book).find("No such file"),
               std::string::npos);
+}
+
+std::string queue_text(host::ByteQueue& q) {
+    std::string text(reinterpret_cast<const char*>(q.front()), q.size());
+    q.clear();
+    return text;
+}
+
+TEST(NetModemTelnet, BinaryBothWaysOrNvtCrNulWhenRefused) {
+    auto to_port = std::make_unique<host::ByteQueue>();
+    auto to_net = std::make_unique<host::ByteQueue>();
+    host::TelnetLink link;
+    ASSERT_TRUE(host::telnet_link_start(link, *to_port, *to_net));
+    // Our offers: WILL and DO BINARY, WILL and DO SGA.
+    EXPECT_EQ(queue_text(*to_net),
+              std::string("\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x03\xFF\xFD\x03", 12));
+    auto receive = [&](const std::string& bytes) {
+        host::telnet_link_receive(link, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size());
+    };
+    auto send = [&](const std::string& bytes) {
+        host::telnet_link_send(link, reinterpret_cast<const unsigned char*>(bytes.data()),
+                               bytes.size());
+    };
+    // Refused: a lone CR goes out as CR NUL, CR NUL comes in as CR.
+    receive(std::string("\xFF\xFE\x00\xFF\xFC\x00", 6)); // DONT, WONT BINARY
+    send("a\rb\r\n\xFF");
+    EXPECT_EQ(queue_text(*to_net), std::string("a\r\0b\r\n\xFF\xFF", 8));
+    receive(std::string("x\r\0y\xFF\xFFz", 7));
+    EXPECT_EQ(queue_text(*to_port), std::string("x\ry\xFFz", 5));
+    // Agreed: bytes as they are, 0xFF doubled.
+    receive(std::string("\xFF\xFD\x00\xFF\xFB\x00", 6)); // DO, WILL BINARY
+    queue_text(*to_net);
+    send(std::string("\r\0\xFF", 3));
+    EXPECT_EQ(queue_text(*to_net), std::string("\r\0\xFF\xFF", 4));
+    receive(std::string("\r\0", 2));
+    EXPECT_EQ(queue_text(*to_port), std::string("\r\0", 2));
+    // Options we do not do are refused.
+    receive("\xFF\xFD\x18"); // DO TERMINAL-TYPE
+    EXPECT_EQ(queue_text(*to_net), "\xFF\xFC\x18");
+    host::telnet_link_stop(link);
 }
 
 // A port on the built-in modem, read into one growing text.
