@@ -382,12 +382,12 @@ TEST_F(NetModemCall, DialingAHostDirectlyAndTheEscapeBackAndOnline) {
 
 TEST_F(NetModemCall, TelnetGarbageAndAFloodLeaveTheModemSane) {
     testing_net::LoopbackSystem system;
-    // Sub-negotiations of refused options (compression among them), stray
-    // commands, an unfinished negotiation; then a flood, and the far side
-    // hangs up in the middle of a command.
-    std::string garbage("plain\xFF\xFA\x18\x01xyz\xFF\xF0\xFF\xF1"
-                        "\xFF\xFD\x1F\xFF\xFB\x2A text\xFF",
-                        35);
+    // A sub-negotiation of a refused option, stray commands, an unfinished
+    // negotiation; then a flood, and the far side hangs up in the middle
+    // of a command.
+    const char bytes[] = "plain\xFF\xFA\x18\x01xyz\xFF\xF0\xFF\xF1"
+                         "\xFF\xFD\x1F\xFF\xFB\x2A text\xFF";
+    std::string garbage(bytes, sizeof bytes - 1);
     system.banner = garbage + "\xFD" + std::string(200000, 'x') + "END\xFF";
     ASSERT_TRUE(system.start(true));
     open_port();
