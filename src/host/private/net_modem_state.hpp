@@ -62,4 +62,16 @@ struct NetModem {
     PhoneBook book;
 };
 
+// What the modem's thread calls (net_modem_calls.cpp). Results go into
+// to_port, bytes for the far side into to_net.
+void modem_port_bytes(NetModem& m, const unsigned char* data, std::size_t size);
+void modem_take_call(NetModem& m);         // a call on the listening socket
+void modem_resolved(NetModem& m);          // the name dialed has its answer
+void modem_connected(NetModem& m);         // the connect under way is done
+void modem_timers(NetModem& m);            // guard time, rings, time-outs
+int modem_next_timeout(const NetModem& m); // real ms to the next, or -1
+bool modem_drop_call(NetModem& m);         // true when a call was held
+void modem_stop_dialing(NetModem& m);
+void modem_end_call(NetModem& m, ModemResult result);
+
 } // namespace host
