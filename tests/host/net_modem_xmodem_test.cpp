@@ -1,0 +1,180 @@
+// XModem through the network modem between lrzsz's sx and rx: one end
+// behind socat on a loopback TCP port (a raw phone book entry), the other
+// on the modem's port. The transfer is 8-bit data with its own checks, so
+// the file arriving whole shows the modem's line clean in both directions.
+#include "host/net_modem.hpp"
+#include "host/tty_port.hpp"
+#include "net_modem_peer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts a program with the descriptor as its standard input and output.
+pid_t spawn_on(int fd, const std::vector<std::string>& args, const std::string& dir) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Waits for the child to end; its exit status, or -1 after the deadline
+// (it is then killed).
+int wait_end(pid_t child, int timeout_ms) {
+    int status = 0;
+    bool ended = testing_net::eventually(
+        [&] { return ::waitpid(child, &status, WNOHANG) == child; }, timeout_ms);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class NetModemXmodem : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::string("/tmp/netxmodem-XXXXXX");
+        ASSERT_TRUE(::mkdtemp(dir.data()));
+        ::mkdir((dir + "/far").c_str(), 0700);
+        ::mkdir((dir + "/near").c_str(), 0700);
+        ::unsetenv("NORVDIAL_LISTEN");
+        std::mt19937 random(7);
+        content.resize(128 * 400); // whole blocks: XModem pads the last
+        for (char& c : content)
+            c = static_cast<char>(random());
+        content[0] = '\xFF';
+        content[1] = '\x11'; // XON and XOFF pass too
+        content[2] = '\x13';
+    }
+    void TearDown() override {
+        host::tty_close(port);
+        if (socat > 0) {
+            ::kill(socat, SIGKILL);
+            ::waitpid(socat, nullptr, 0);
+        }
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // The far side: socat on a loopback port running the command for each
+    // call; the modem dials it from the phone book as a raw system.
+    void far_side(const std::string& command) {
+        int number = 0;
+        ::close(testing_net::listen_loopback(&number, 1));
+        socat = ::fork();
+        if (socat == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (::chdir((dir + "/far").c_str()) != 0)
+                ::_exit(126);
+            std::string listen =
+                "TCP-LISTEN:" + std::to_string(number) + ",bind=127.0.0.1,reuseaddr";
+            std::string exec = "EXEC:" + command;
+            ::execlp("socat", "socat", listen.c_str(), exec.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::ofstream(dir + "/phonebook") << "555-0100 127.0.0.1:" << number << " raw\n";
+        ::setenv("NORVDIAL_PHONEBOOK", (dir + "/phonebook").c_str(), 1);
+        far_port = number;
+    }
+    // True once socat listens on the far side's port.
+    bool far_side_listens() const {
+        char port_hex[8];
+        std::snprintf(port_hex, sizeof port_hex, ":%04X", far_port);
+        std::ifstream tcp("/proc/net/tcp");
+        std::string line;
+        while (std::getline(tcp, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (local.size() > 5 && local.substr(local.size() - 5) == port_hex && state == "0A")
+                return true;
+        }
+        return false;
+    }
+    // Opens the modem's port and dials the far side: true at CONNECT.
+    bool call() {
+        if (!testing_net::eventually([&] { return far_side_listens(); }))
+            return false;
+        host::TtyOpenReport report;
+        if (host::tty_open(port, "net", &report) != 0)
+            return false;
+        const char dial[] = "ATE0DT555-0100\r";
+        host::tty_write(port, reinterpret_cast<const unsigned char*>(dial), sizeof dial - 1);
+        // One byte at a time: what follows CONNECT (the receiver's first
+        // request) is left for the program.
+        std::string said;
+        return testing_net::eventually([&] {
+            unsigned char b;
+            host::tty_wait_readable(port, 100);
+            if (host::tty_read(port, &b, 1) == 1)
+                said += static_cast<char>(b);
+            return said.find("CONNECT\r\n") != std::string::npos;
+        });
+    }
+    // The modem's port as a blocking descriptor for sx or rx.
+    int port_for_program() {
+        std::string link = "/proc/self/fd/" + std::to_string(port.fd);
+        return ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    }
+
+    // Calls the far side running its command and runs the near program on
+    // the modem's port until it ends.
+    void transfer(const std::string& far_command, const std::vector<std::string>& near) {
+        far_side(far_command);
+        ASSERT_TRUE(call());
+        int fd = port_for_program();
+        ASSERT_GE(fd, 0);
+        pid_t program = spawn_on(fd, near, dir + "/near");
+        ::close(fd);
+        EXPECT_EQ(wait_end(program, 60000), 0);
+    }
+
+    std::string dir, content;
+    pid_t socat = -1;
+    int far_port = 0;
+    host::TtyPort port;
+};
+
+TEST_F(NetModemXmodem, ReceivesAFileThatSxSends) {
+    std::ofstream(dir + "/far/sent.bin", std::ios::binary) << content;
+    transfer("sx -q sent.bin", {"rx", "-q", "got.bin"});
+    EXPECT_TRUE(slurp(dir + "/near/got.bin") == content);
+}
+
+TEST_F(NetModemXmodem, SendsAFileThatRxReceives) {
+    std::ofstream(dir + "/near/sent.bin", std::ios::binary) << content;
+    transfer("rx -q got.bin", {"sx", "-q", "sent.bin"});
+    EXPECT_TRUE(testing_net::eventually([&] { return slurp(dir + "/far/got.bin") == content; }));
+}
+
+} // namespace
