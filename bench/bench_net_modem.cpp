@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -23,10 +24,8 @@ namespace {
 
 constexpr std::size_t flood_bytes = 10 * 1024 * 1024;
 
-// Lines of text, as a flood of a real system would show, then a mark. The
-// presenter sends only the cells that change, so the mark is made of
-// characters the flood never has in any column: it reaches the terminal
-// whole.
+// Lines of text, as a flood of a real system would show, then a mark that
+// the terminal's capture file shows when all has been shown.
 std::string flood_text() {
     std::string text;
     text.reserve(flood_bytes + 64);
@@ -152,6 +151,7 @@ const char f7_key[] = "\x1b[18~";
 void BM_TerminalFloodThroughNetModem(benchmark::State& state) {
     std::string dir = testing_pty::make_temp_dir("benchterm");
     for (auto _ : state) {
+        std::remove((dir + "/DIARY.LOG").c_str());
         auto system_owner = std::make_unique<testing_net::LoopbackSystem>();
         auto program_owner = std::make_unique<bench::NorvdialPty>();
         testing_net::LoopbackSystem& system = *system_owner;
@@ -172,7 +172,7 @@ void BM_TerminalFloodThroughNetModem(benchmark::State& state) {
             break;
         }
         program.type("\r");
-        bool shown = program.wait_for("%END%OF%FLOOD%", flood_timeout_ms);
+        bool shown = program.captured(dir, "%END%OF%FLOOD%", flood_timeout_ms);
         // Timed from the system's answer, as the other from the first byte
         // written: what is measured is the flood alone.
         auto answered = std::chrono::steady_clock::time_point(
@@ -199,6 +199,7 @@ void BM_TerminalFloodFromPseudoTerminal(benchmark::State& state) {
     std::string dir = testing_pty::make_temp_dir("benchterm");
     std::string text = flood_text();
     for (auto _ : state) {
+        std::remove((dir + "/DIARY.LOG").c_str());
         int master = -1, slave = -1;
         char name[128];
         if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -214,7 +215,7 @@ void BM_TerminalFloodFromPseudoTerminal(benchmark::State& state) {
         }
         auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { write_all(master, text); });
-        bool shown = program.wait_for("%END%OF%FLOOD%", flood_timeout_ms);
+        bool shown = program.captured(dir, "%END%OF%FLOOD%", flood_timeout_ms);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         program_owner.reset();

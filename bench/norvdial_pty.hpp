@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,12 +66,44 @@ struct NorvdialPty {
     void type(const std::string& keys) const {
         [[maybe_unused]] ssize_t n = ::write(master, keys.data(), keys.size());
     }
-    // From the command menu into the terminal.
+    // From the command menu into the terminal, capturing into DIARY.LOG
+    // in the program's folder.
     bool enter_terminal() {
         if (!wait_for("Exit Program", 10000))
             return false;
         type("t");
-        return wait_for("Terminal Mode Commands", 10000);
+        if (!wait_for("Terminal Mode Commands", 10000))
+            return false;
+        type("\x1b[17~"); // F6, and the name offered
+        if (!wait_for("Capture File Name", 10000))
+            return false;
+        type("\r");
+        return wait_for("DIARY.LOG", 10000);
+    }
+    // Waits until the end of the capture file holds text: what the terminal
+    // has shown, whatever the presenter sent to the screen. Looks every few
+    // milliseconds, draining the screen output meanwhile.
+    bool captured(const std::string& dir, const std::string& text, int timeout_ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        std::string path = dir + "/DIARY.LOG";
+        char buffer[65536];
+        while (std::chrono::steady_clock::now() < until) {
+            if (FILE* f = std::fopen(path.c_str(), "rb")) {
+                char tail[256] = {};
+                std::fseek(f, 0, SEEK_END);
+                long size = std::ftell(f);
+                long from = size > 255 ? size - 255 : 0;
+                std::fseek(f, from, SEEK_SET);
+                std::size_t n = std::fread(tail, 1, sizeof tail - 1, f);
+                std::fclose(f);
+                if (std::string(tail, n).find(text) != std::string::npos)
+                    return true;
+            }
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0 && ::read(master, buffer, sizeof buffer) <= 0)
+                return false;
+        }
+        return false;
     }
     // Reads the output until text appears or the time-out passes.
     bool wait_for(const std::string& text, int timeout_ms) {
