@@ -7,6 +7,7 @@
 #include "helpview/unpack.hpp"
 #include "host/input_file.hpp"
 #include "host/replace_file.hpp"
+#include "info_request.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -480,9 +481,10 @@ int run_guarded(const std::string& command, const std::string& library,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-                      std::strcmp(argv[1], "help") == 0)) {
-        std::fputs(usage_text, stdout);
+    if (int status = apps::answer_info_request(argc, argv, "helplib"); status >= 0)
+        return status;
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)) {
+        std::fputs(apps::help_text, stdout);
         return exit_ok;
     }
     if (argc < 3) {

@@ -1,6 +1,9 @@
 // norvdial: dials telephone numbers through a Hayes-compatible modem.
 #include "dialer/dialer.hpp"
+#include "info_request.hpp"
 
 int main(int argc, char** argv) {
+    if (int status = apps::answer_info_request(argc, argv, "norvdial"); status >= 0)
+        return status;
     return dialer::program_entry(argc, argv);
 }

@@ -1,0 +1,66 @@
+// norvdial --help.
+#include "info_request.hpp"
+
+const char* const apps::help_text =
+    R"(Usage: norvdial [-Xvalue]...
+       norvdial --help | --version
+
+Dials telephone numbers through a Hayes-compatible modem on COM1 or COM2 by
+long-distance rules, with a dumb terminal, capture to a file or the printer,
+XModem send and receive, auto answer and a setup screen, full screen in a
+terminal of at least 80x25.
+
+Options: a dash, a letter in either case and the value right after it, with
+no blank (-B805-555-0133). A value longer than its setting holds is cut.
+Options apply in order after the configuration file; a later one wins.
+  -Anumber   access number for long distance, up to 40 characters (1-)
+  -Bnumber   business phone number, up to 40 characters
+  -Cnumber   charge (billing) number, up to 40 characters
+  -Hnumber   home phone number, up to 40 characters
+  -Iid       per-user files NDIALid.CFG and DIARYid.LOG, id being the first 3
+             characters, upper-cased; NDIALid.CFG is read at once
+  -Lcode     local area code, 3 characters (714)
+  -Mn        data format: 0 no parity, 8 data bits; 1 odd parity, 7 data
+             bits; 2 even parity, 7 data bits; always 1 stop bit (0)
+  -Ocommand  dial command, up to 40 characters (ATDT)
+  -Pn        serial port: 1 COM1, 2 COM2 (1)
+  -Sspeed    speed in bits per second: 50, 75, 110, 135, 150, 300, 600,
+             1200, 1800, 2000, 2400, 3600, 4800, 7200, 9600, 19200, 28800,
+             38400 or 57600 (the port's own speed)
+  -Vcolours  colours as letters: normal foreground, background, reverse
+             foreground, background, separated by , or /; B blue, G green,
+             R red, W white, + bright (-VW,B,B,W)
+  -Wcommand  answer command, up to 40 characters (ATS0=1)
+  -Xnumber   other phone number, up to 40 characters
+  -Zcommand  reset command, up to 40 characters (+++ATZ)
+  --help     show this help and exit
+  --version  show the version and exit
+
+Keys: the command menu takes Up, Down, Home, End, Enter or an item's letter,
+F1 for help and Esc to hang up and leave. In the terminal, typed keys go to
+the modem; F1 help, F2 full screen, F3 XModem send, F4 XModem receive, F5
+echo, F6 capture, F7 dial, F8 hang up, F9 auto answer, F10 back to the
+command menu; Shift-F1 or F12 stands in for Ctrl-Break and sends a break.
+
+Environment:
+  NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0)
+  NORVDIAL_COM2    the serial device of COM2 (default /dev/ttyS1)
+  LPDEST, PRINTER  the print queue when capture goes to PRN, as lp reads them
+  TMPDIR           where a capture to PRN is collected (default /tmp)
+
+Files:
+  NORVDIAL.CFG     the settings, in the current folder: read at start, written
+                   back at the end (NDIALid.CFG with -I)
+  DIARY.LOG        the default capture file (DIARYid.LOG with -I); PRN sends
+                   the capture to the printer
+  /var/lock/LCK..name
+                   the lock held on the serial device while it is open
+
+Exit status:
+  0  ended normally
+  1  faulty arguments (each reported, then a key to go on)
+  2  the serial port could not be opened
+  3  no terminal to run in
+
+See norvdial(1).
+)";

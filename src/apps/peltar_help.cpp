@@ -1,0 +1,65 @@
+// peltar --help.
+#include "info_request.hpp"
+
+const char* const apps::help_text =
+    R"(Usage: peltar MODE [OPTIONS-FILE [DATA-FILE]]
+       peltar --help | --version
+
+Prints mailing labels (up to six across) or envelopes from a comma-separated
+merge data file or from addresses typed in, full screen in a terminal of at
+least 80x25.
+
+Arguments:
+  MODE          L for labels, E for envelopes, in either case; only the first
+                character counts (label, envelope); required
+  OPTIONS-FILE  the options file read at start, instead of PELTAR.$Y$; .$Y$ is
+                added to a name without an extension, and a name that is not
+                a valid DOS name (two dots, say) falls back to PELTAR.$Y$
+  DATA-FILE     the merge data file opened at start, instead of the one the
+                options file names: one record a line, fields separated by
+                commas, optionally in double quotes; UTF-8 or code page 437
+  --help        show this help and exit
+  --version     show the version and exit
+File names hold at most 41 characters.
+
+Keys: Up, Down, Home and End move a menu's bar, Enter or an item's capital
+letter chooses it, Esc goes back, F1 shows help for the screen. PgUp, PgDn,
+Home and End page through the records of the data file. Ins switches insert
+and overwrite in a field.
+
+The printer destination is any file, or LPT1, LPT2, LPT3 or PRN for the
+print spooler: each print run becomes one raw job for lp -o raw.
+
+Environment:
+  LPDEST, PRINTER  the print queue for LPT1-LPT3 and PRN, as lp reads them;
+                   else the default queue
+  PELTAR_LPT1, PELTAR_LPT2, PELTAR_LPT3
+                   the queue for LPT1, LPT2 or LPT3, before LPDEST and PRINTER
+  PELTAR_LP_MODE   text: print through the CUPS text filter (cupsfilter)
+                   instead of raw; a destination ending in .pdf always does
+  PELTAR_CPI, PELTAR_LPI
+                   characters and lines per inch for the text filter
+                   (10 and 6)
+  PELTAR_CHARSET   CP437 or UTF-8: the encoding of printed output (by default
+                   UTF-8 when the data file is UTF-8 or the text filter
+                   prints, code page 437 otherwise)
+  HELPTEMP, TEMP   the folder for the help viewer's temporary files (HELPTEMP
+                   first; the current folder when neither is set)
+  TMPDIR           where temporary files go when that folder cannot take them,
+                   and where print jobs are collected (default /tmp)
+
+Files:
+  PELTAR.$Y$       the options file, in the current folder; the setup menu
+                   reads and saves others
+  NORVENLB.HLP     the help library, looked for in the current folder, beside
+                   the program, then in ../share/peltar from the program's
+                   folder (/usr/share/peltar when installed as a package)
+  TMPxx.xxx        a help topic unpacked for the viewer, removed afterwards
+
+Exit status:
+  0  ended at the exit question (also after a memory failure at start)
+  1  no mode letter or a wrong one, or no terminal to run in
+  3  the help viewer met a fatal error (Abnormal program termination)
+
+See peltar(1).
+)";
