@@ -42,14 +42,15 @@ void complete_library_path(const char* name) {
         std::strcat(path, default_extension);
 }
 
-// The library in the current folder, else the one beside the executable.
+// The library in the current folder, else the one beside the executable,
+// else the one installed with the program.
 std::string library_argument() {
     std::string here = std::string(library_name) + default_extension;
     if (host::dos_exists(here.c_str()))
         return library_name;
-    std::string folder = host::program_directory();
-    if (!folder.empty() && host::dos_exists((folder + "/" + here).c_str()))
-        return folder + "/" + library_name;
+    for (const std::string& folder : {host::program_directory(), host::program_data_directory()})
+        if (!folder.empty() && host::dos_exists((folder + "/" + here).c_str()))
+            return folder + "/" + library_name;
     return library_name;
 }
 

@@ -1,8 +1,11 @@
 #include "host/program_path.hpp"
 
+#include "build_info.hpp"
+
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 namespace host {
 
@@ -16,6 +19,14 @@ std::string program_directory() {
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string program_data_directory() {
+    std::string folder = program_directory();
+    if (folder.empty())
+        return folder;
+    std::filesystem::path data = std::filesystem::path(folder) / build_info::data_dir_from_bindir;
+    return data.lexically_normal().string();
 }
 
 } // namespace host
