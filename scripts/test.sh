@@ -8,5 +8,7 @@ cmake -S "$top" -B "$build" -DOFFICE_TESTS=ON -DOFFICE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+# The Debian package of the same build, unpacked and run.
+"$top/scripts/package-test.sh" "$build"
 # The fuzzers last, side by side for about a minute, failing only on a crash.
 "$top/scripts/fuzz.sh"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a throwaway folder and runs what
+# it holds: the three programs' --version, helplib test on the help library,
+# the manual pages, and peltar's F1 help from an empty folder.
+# Usage: package-test.sh [BUILD-DIR]   (default: build-package, configured here)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build-package}
+if [[ ! -f "$build/CPackConfig.cmake" ]]; then
+  cmake -S "$top" -B "$build" -DOFFICE_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target peltar norvdial helplib help_library >/dev/null
+
+work=$(mktemp -d)
+socket="package-test-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "package-test: $*" >&2
+  exit 1
+}
+
+if ! (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+fi
+deb=$(ls "$work"/out/*.deb)
+echo "package-test: built $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ "$depends" == *libncursesw* ]] || fail "Depends lacks the ncursesw runtime: $depends"
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *cups-client* ]] || fail "no cups-client recommendation"
+[[ "$(dpkg-deb -f "$deb" Suggests)" == *cups-filters* ]] || fail "no cups-filters suggestion"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+for program in peltar norvdial helplib; do
+  [[ -x "$root/usr/bin/$program" ]] || fail "usr/bin/$program missing"
+  "$root/usr/bin/$program" --version </dev/null | grep -q "^$program [0-9]" ||
+    fail "$program --version"
+  "$root/usr/bin/$program" --help </dev/null >/dev/null || fail "$program --help"
+  page="$root/usr/share/man/man1/$program.1"
+  [[ -f "$page" ]] || fail "manual page $program.1 missing"
+  [[ -z "$(groff -ww -z -man "$page" 2>&1)" ]] || fail "$program.1 does not render cleanly"
+done
+library="$root/usr/share/peltar/NORVENLB.HLP"
+"$root/usr/bin/helplib" test "$library" >/dev/null || fail "helplib test $library"
+
+# F1 in the unpacked peltar, started from an empty folder, shows its help.
+mkdir "$work/empty"
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work/empty" \
+  env TERM=tmux-256color LANG=C.UTF-8 "$root/usr/bin/peltar" L
+wait_for() {
+  for _ in $(seq 200); do
+    tmux -L "$socket" capture-pane -p -t 0 2>/dev/null | grep -q "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+wait_for "Main Menu" || fail "peltar did not start"
+tmux -L "$socket" send-keys -t 0 F1
+wait_for "MAINLABL" || fail "F1 showed no help from the installed library"
+echo "package-test: all well"
