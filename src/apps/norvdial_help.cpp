@@ -2,7 +2,7 @@
 #include "info_request.hpp"
 
 const char* const apps::help_text =
-    R"(Usage: norvdial [-Xvalue]...
+    R"(Usage: norvdial [OPTION]...
        norvdial --help | --version
 
 Dials telephone numbers through a Hayes-compatible modem on COM1 or COM2 by
