@@ -2,7 +2,7 @@
 #include "info_request.hpp"
 
 const char* const apps::help_text =
-    R"(Usage: norvdial [OPTION]...
+    R"(usage: norvdial [OPTION]...
        norvdial --help | --version
 
 Dials telephone numbers through a Hayes-compatible modem on COM1 or COM2 by
@@ -10,7 +10,7 @@ long-distance rules, with a dumb terminal, capture to a file or the printer,
 XModem send and receive, auto answer and a setup screen, full screen in a
 terminal of at least 80x25.
 
-Options: a dash, a letter in either case and the value right after it, with
+options: a dash, a letter in either case and the value right after it, with
 no blank (-B805-555-0133). A value longer than its setting holds is cut.
 Options apply in order after the configuration file; a later one wins.
   -Anumber   access number for long distance, up to 40 characters (1-)
@@ -36,19 +36,19 @@ Options apply in order after the configuration file; a later one wins.
   --help     show this help and exit
   --version  show the version and exit
 
-Keys: the command menu takes Up, Down, Home, End, Enter or an item's letter,
+keys: the command menu takes Up, Down, Home, End, Enter or an item's letter,
 F1 for help and Esc to hang up and leave. In the terminal, typed keys go to
 the modem; F1 help, F2 full screen, F3 XModem send, F4 XModem receive, F5
 echo, F6 capture, F7 dial, F8 hang up, F9 auto answer, F10 back to the
 command menu; Shift-F1 or F12 stands in for Ctrl-Break and sends a break.
 
-Environment:
+environment:
   NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0)
   NORVDIAL_COM2    the serial device of COM2 (default /dev/ttyS1)
   LPDEST, PRINTER  the print queue when capture goes to PRN, as lp reads them
   TMPDIR           where a capture to PRN is collected (default /tmp)
 
-Files:
+files:
   NORVDIAL.CFG     the settings, in the current folder: read at start, written
                    back at the end (NDIALid.CFG with -I)
   DIARY.LOG        the default capture file (DIARYid.LOG with -I); PRN sends
@@ -56,7 +56,7 @@ Files:
   /var/lock/LCK..name
                    the lock held on the serial device while it is open
 
-Exit status:
+exit status:
   0  ended normally
   1  faulty arguments (each reported, then a key to go on)
   2  the serial port could not be opened

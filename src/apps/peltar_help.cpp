@@ -2,14 +2,14 @@
 #include "info_request.hpp"
 
 const char* const apps::help_text =
-    R"(Usage: peltar MODE [OPTIONS-FILE [DATA-FILE]]
+    R"(usage: peltar MODE [OPTIONS-FILE [DATA-FILE]]
        peltar --help | --version
 
 Prints mailing labels (up to six across) or envelopes from a comma-separated
 merge data file or from addresses typed in, full screen in a terminal of at
 least 80x25.
 
-Arguments:
+arguments:
   MODE          L for labels, E for envelopes, in either case; only the first
                 character counts (label, envelope); required
   OPTIONS-FILE  the options file read at start, instead of PELTAR.$Y$; .$Y$ is
@@ -22,7 +22,7 @@ Arguments:
   --version     show the version and exit
 File names hold at most 41 characters.
 
-Keys: Up, Down, Home and End move a menu's bar, Enter or an item's capital
+keys: Up, Down, Home and End move a menu's bar, Enter or an item's capital
 letter chooses it, Esc goes back, F1 shows help for the screen. PgUp, PgDn,
 Home and End page through the records of the data file. Ins switches insert
 and overwrite in a field.
@@ -30,7 +30,7 @@ and overwrite in a field.
 The printer destination is any file, or LPT1, LPT2, LPT3 or PRN for the
 print spooler: each print run becomes one raw job for lp -o raw.
 
-Environment:
+environment:
   LPDEST, PRINTER  the print queue for LPT1-LPT3 and PRN, as lp reads them;
                    else the default queue
   PELTAR_LPT1, PELTAR_LPT2, PELTAR_LPT3
@@ -48,7 +48,7 @@ Environment:
   TMPDIR           where temporary files go when that folder cannot take them,
                    and where print jobs are collected (default /tmp)
 
-Files:
+files:
   PELTAR.$Y$       the options file, in the current folder; the setup menu
                    reads and saves others
   NORVENLB.HLP     the help library, looked for in the current folder, beside
@@ -56,7 +56,7 @@ Files:
                    folder (/usr/share/peltar when installed as a package)
   TMPxx.xxx        a help topic unpacked for the viewer, removed afterwards
 
-Exit status:
+exit status:
   0  ended at the exit question (also after a memory failure at start)
   1  no mode letter or a wrong one, or no terminal to run in
   3  the help viewer met a fatal error (Abnormal program termination)

@@ -32,7 +32,7 @@ const HelpCase help_cases[] = {
     {"peltar",
      {"MODE", "OPTIONS-FILE", "DATA-FILE", "LPDEST", "PRINTER", "PELTAR_LPT1", "PELTAR_LP_MODE",
       "PELTAR_CPI", "PELTAR_LPI", "PELTAR_CHARSET", "HELPTEMP", "TEMP", "TMPDIR", "PELTAR.$Y$",
-      "NORVENLB.HLP", "Exit status"}},
+      "NORVENLB.HLP", "exit status"}},
     {"norvdial",
      {"-A",
       "-B",
@@ -54,8 +54,8 @@ const HelpCase help_cases[] = {
       "DIARY.LOG",
       "Shift-F1",
       "F12",
-      "Exit status"}},
-    {"helplib", {"build", "list", "test", "extract", "--preamble", "--method", "Exit status"}},
+      "exit status"}},
+    {"helplib", {"build", "list", "test", "extract", "--preamble", "--method", "exit status"}},
 };
 
 } // namespace
@@ -67,7 +67,7 @@ TEST(LinuxConventionsE2E, HelpAndVersionGoToStandardOutputWithoutATerminal) {
         std::string help =
             run_detached(dir.str(), {e2e::program_path(c.program), "--help"}, &status);
         EXPECT_EQ(status, 0) << c.program;
-        EXPECT_EQ(help.rfind("Usage: ", 0), 0u) << c.program << ":\n" << help;
+        EXPECT_EQ(help.rfind("usage: ", 0), 0u) << c.program << ":\n" << help;
         for (const std::string& word : c.must_name)
             EXPECT_NE(help.find(word), std::string::npos) << c.program << " --help lacks " << word;
 
