@@ -9,7 +9,8 @@ build=${1:-$top/build-package}
 if [[ ! -f "$build/CPackConfig.cmake" ]]; then
   cmake -S "$top" -B "$build" -DOFFICE_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target peltar norvdial helplib help_library >/dev/null
+cmake --build "$build" -j"$(nproc)" --target peltar norvdial helplib help_library manual_pages \
+  >/dev/null
 
 work=$(mktemp -d)
 socket="package-test-$$"
@@ -42,9 +43,9 @@ for program in peltar norvdial helplib; do
   "$root/usr/bin/$program" --version </dev/null | grep -q "^$program [0-9]" ||
     fail "$program --version"
   "$root/usr/bin/$program" --help </dev/null >/dev/null || fail "$program --help"
-  page="$root/usr/share/man/man1/$program.1"
-  [[ -f "$page" ]] || fail "manual page $program.1 missing"
-  [[ -z "$(groff -ww -z -man "$page" 2>&1)" ]] || fail "$program.1 does not render cleanly"
+  page="$root/usr/share/man/man1/$program.1.gz"
+  [[ -f "$page" ]] || fail "manual page $program.1.gz missing"
+  [[ -z "$(zcat "$page" | groff -ww -z -man 2>&1)" ]] || fail "$program.1 does not render cleanly"
 done
 library="$root/usr/share/peltar/NORVENLB.HLP"
 "$root/usr/bin/helplib" test "$library" >/dev/null || fail "helplib test $library"

@@ -123,7 +123,8 @@ TEST(LinuxConventionsE2E, AnInstalledPeltarFindsItsHelpLibraryFromAnEmptyFolder)
         ASSERT_TRUE(std::filesystem::exists(installed + "/share/peltar/NORVENLB.HLP"));
         ASSERT_FALSE(std::filesystem::exists(installed + "/bin/NORVENLB.HLP"));
         for (const char* page : {"peltar.1", "norvdial.1", "helplib.1"})
-            EXPECT_TRUE(std::filesystem::exists(installed + "/share/man/man1/" + page)) << page;
+            EXPECT_TRUE(std::filesystem::exists(installed + "/share/man/man1/" + page + ".gz"))
+                << page;
 
         TempDir empty;
         TmuxSession t({installed + "/bin/peltar", "L"}, empty.str());
