@@ -2,10 +2,12 @@
 #include "info_request.hpp"
 
 const char* const apps::help_text =
-    R"(usage: helplib build LIBRARY [--preamble FILE] [--method METHOD] [--key KEY] FILE...
+    R"(usage: helplib build LIBRARY [--preamble FILE] [--method METHOD] [--key KEY]
+                     FILE...
        helplib list LIBRARY [--key KEY] [--standard-headers]
        helplib test LIBRARY [--key KEY] [--standard-headers]
-       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY] [--standard-headers]
+       helplib extract LIBRARY [PATTERN...] [-d DIR] [--key KEY]
+                       [--standard-headers]
        helplib --help | --version
 
 Builds, lists, tests and extracts help libraries: ARC archives whose members
