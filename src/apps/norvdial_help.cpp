@@ -57,7 +57,7 @@ files:
                    the lock held on the serial device while it is open
 
 exit status:
-  0  ended normally
+  0  ended normally, also on SIGTERM or SIGHUP, which end it as Esc does
   1  faulty arguments (each reported, then a key to go on)
   2  the serial port could not be opened
   3  no terminal to run in
