@@ -45,7 +45,9 @@ command menu; Shift-F1 or F12 stands in for Ctrl-Break and sends a break.
 environment:
   NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0)
   NORVDIAL_COM2    the serial device of COM2 (default /dev/ttyS1)
-  LPDEST, PRINTER  the print queue when capture goes to PRN, as lp reads them
+  PELTAR_LPT1, LPDEST, PRINTER
+                   the print queue when capture goes to PRN, the first one set
+                   (the queue peltar's LPT1 prints on); else the default queue
   TMPDIR           where a capture to PRN is collected (default /tmp)
 
 files:

@@ -27,22 +27,25 @@ letter chooses it, Esc goes back, F1 shows help for the screen. PgUp, PgDn,
 Home and End page through the records of the data file. Ins switches insert
 and overwrite in a field.
 
-The printer destination is any file, or LPT1, LPT2, LPT3 or PRN for the
-print spooler: each print run becomes one raw job for lp -o raw.
+The printer destination is any file, or LPT1, LPT2, LPT3 or PRN (which is
+LPT1) for the print spooler: each print run becomes one raw job for lp -o raw,
+each page or envelope its own job when the pause is on. A destination ending
+in .pdf is typeset into that PDF file through the CUPS text filter.
 
 environment:
-  LPDEST, PRINTER  the print queue for LPT1-LPT3 and PRN, as lp reads them;
-                   else the default queue
   PELTAR_LPT1, PELTAR_LPT2, PELTAR_LPT3
-                   the queue for LPT1, LPT2 or LPT3, before LPDEST and PRINTER
-  PELTAR_LP_MODE   text: print through the CUPS text filter (cupsfilter)
-                   instead of raw; a destination ending in .pdf always does
+                   the print queue of LPT1, LPT2 or LPT3
+  LPDEST, PRINTER  the print queue when PELTAR_LPTn is not set (LPDEST first);
+                   else the default queue
+  PELTAR_LP_MODE   text: the printer devices send PDF pages typeset by the
+                   CUPS text filter (cupsfilter) instead of raw text, as .pdf
+                   destinations do; set-up and reset strings are not sent then
   PELTAR_CPI, PELTAR_LPI
-                   characters and lines per inch for the text filter
-                   (10 and 6)
-  PELTAR_CHARSET   CP437 or UTF-8: the encoding of printed output (by default
-                   UTF-8 when the data file is UTF-8 or the text filter
-                   prints, code page 437 otherwise)
+                   characters and lines per inch for the text filter, 1 to
+                   100 (10 and 6)
+  PELTAR_CHARSET   CP437 or UTF-8: the encoding of raw printed output (by
+                   default UTF-8 when the data file is UTF-8, code page 437
+                   otherwise; the text filter always gets UTF-8)
   HELPTEMP, TEMP   the folder for the help viewer's temporary files (HELPTEMP
                    first; the current folder when neither is set)
   TMPDIR           where temporary files go when that folder cannot take them,
