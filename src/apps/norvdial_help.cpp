@@ -43,8 +43,15 @@ echo, F6 capture, F7 dial, F8 hang up, F9 auto answer, F10 back to the
 command menu; Shift-F1 or F12 stands in for Ctrl-Break and sends a break.
 
 environment:
-  NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0)
-  NORVDIAL_COM2    the serial device of COM2 (default /dev/ttyS1)
+  NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0); net makes
+                   the port a modem built in whose line is the network
+  NORVDIAL_COM2    the serial device of COM2 (default /dev/ttyS1), or net
+  NORVDIAL_PHONEBOOK
+                   the network modem's phone book of numbers and hosts
+                   (default $XDG_CONFIG_HOME/norvdial/phonebook, else
+                   ~/.config/norvdial/phonebook)
+  NORVDIAL_LISTEN  [address:]port the network modem answers calls on
+                   (127.0.0.1 unless an address is given)
   PELTAR_LPT1, LPDEST, PRINTER
                    the print queue when capture goes to PRN, the first one set
                    (the queue peltar's LPT1 prints on); else the default queue
@@ -55,6 +62,9 @@ files:
                    back at the end (NDIALid.CFG with -I)
   DIARY.LOG        the default capture file (DIARYid.LOG with -I); PRN sends
                    the capture to the printer
+  ~/.config/norvdial/phonebook
+                   the network modem's phone book: number host[:port] [raw]
+                   a line, # for comments
   /var/lock/LCK..name
                    the lock held on the serial device while it is open
 
