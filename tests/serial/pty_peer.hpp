@@ -160,6 +160,12 @@ struct PtyPeer {
             ::kill(socat, SIGKILL);
             ::waitpid(socat, nullptr, 0);
             socat = -1;
+            // A killed socat leaves its links behind, and the pseudo-terminal
+            // they name may soon be handed to another test's peer.
+            if (!port_path.empty())
+                ::unlink(port_path.c_str());
+            if (!peer_path.empty())
+                ::unlink(peer_path.c_str());
         }
     }
 
