@@ -52,7 +52,10 @@ void check_settings() {
     const dialer::DialerSettings& s = dialer::settings();
     fuzz::require(s.port == 1 || s.port == 2, "the port is COM1 or COM2");
     fuzz::require(s.format_choice >= 0 && s.format_choice <= 2, "a known data format");
-    fuzz::require(serial::speed_in_table(serial::current_line().speed), "a table speed");
+    // 0 when neither the file nor the (missing) device gave a speed: the
+    // device's own speed is then left as it is.
+    const std::uint16_t speed = serial::current_line().speed;
+    fuzz::require(speed == 0 || serial::speed_in_table(speed), "a table speed or none");
     check_text(s.local_area_code, dialer::area_code_capacity);
     for (const char* text : {s.access_number, s.charge_number, s.business_phone, s.home_phone,
                              s.other_phone, s.reset_command, s.dial_command, s.answer_command})

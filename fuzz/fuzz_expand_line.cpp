@@ -127,10 +127,10 @@ void expand_with_limit(const std::string& source, int limit) {
     for (std::size_t i = static_cast<std::size_t>(n) + 1; i < out_size; ++i)
         fuzz::require(out[i] == guard_byte, "nothing written past the terminator");
 
-    // The stored line loses its trailing blanks and control characters
-    // (bytes of 80h and above count as control characters).
+    // The stored line loses its trailing blanks and control characters;
+    // bytes of 80h and above are code page 437 letters and stay.
     std::string trimmed = source;
-    while (!trimmed.empty() && static_cast<signed char>(trimmed.back()) <= ' ')
+    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= ' ')
         trimmed.pop_back();
     fuzz::require(trimmed == in.get(), "the source line is trimmed in place");
     std::string expected = expected_expansion(trimmed, limit);

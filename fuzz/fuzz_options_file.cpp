@@ -98,7 +98,7 @@ std::vector<std::string> expected_values(const std::uint8_t* data, std::size_t s
         std::string& value = lines[static_cast<std::size_t>(i)];
         value = value.substr(0, static_cast<std::size_t>(line_limit(i)));
         value = value.substr(0, value.find('\0'));
-        while (!value.empty() && static_cast<signed char>(value.back()) <= ' ')
+        while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ')
             value.pop_back();
     }
     return lines;
