@@ -12,15 +12,9 @@
 
 namespace {
 
+using e2e::slurp;
 using e2e::TempDir;
 using e2e::TmuxSession;
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The diary with its time stamps as "<stamp>".
 std::string without_stamps(const std::string& text) {

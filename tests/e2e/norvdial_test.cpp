@@ -14,6 +14,7 @@
 
 namespace {
 
+using e2e::slurp;
 using e2e::TempDir;
 using e2e::TmuxSession;
 
@@ -31,13 +32,6 @@ std::string output_with_history(const TmuxSession& t) {
 std::vector<std::string> dialer_command(std::vector<std::string> args = {}) {
     args.insert(args.begin(), norvdial());
     return args;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class NorvdialE2E : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using e2e::slurp;
 using e2e::TempDir;
 using e2e::TmuxSession;
 using test_cups::PrintCatcher;
@@ -18,13 +19,6 @@ using test_cups::PrivateCups;
 
 std::string peltar() {
     return e2e::program_path("peltar");
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 int count(const std::string& text, const std::string& what) {

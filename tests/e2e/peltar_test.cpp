@@ -9,18 +9,12 @@
 
 namespace {
 
+using e2e::slurp;
 using e2e::TempDir;
 using e2e::TmuxSession;
 
 std::string peltar() {
     return e2e::program_path("peltar");
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Runs peltar between two snapshots of the terminal's settings.

@@ -13,15 +13,9 @@
 
 namespace {
 
+using e2e::slurp;
 using e2e::TempDir;
 using e2e::TmuxSession;
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The lines of a printout, each as its characters (UTF-8 decoded), so that
 // columns can be counted as a printer counts them.

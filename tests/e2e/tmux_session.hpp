@@ -58,6 +58,12 @@ inline std::string run_program(const std::vector<std::string>& args, int* status
     return text;
 }
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A fresh directory under the system's temporary folder, removed at the end.
 struct TempDir {
     std::filesystem::path path;
