@@ -53,18 +53,26 @@ void read_port(NetModem& m) {
     modem_port_bytes(m, buffer, static_cast<std::size_t>(n));
 }
 
-void write_queue(int fd, ByteQueue& queue, bool socket) {
+// Writes what the descriptor takes; true when it took less than all, that
+// is when it is full and only its POLLOUT says when to go on. A pty master
+// takes a few kilobytes at a time, so trying again at once after a short
+// write only fails.
+bool write_queue(int fd, ByteQueue& queue, bool socket) {
     while (!queue.empty()) {
-        ssize_t n = socket ? ::send(fd, queue.front(), queue.size(), MSG_NOSIGNAL)
-                           : ::write(fd, queue.front(), queue.size());
+        std::size_t size = queue.size();
+        ssize_t n = socket ? ::send(fd, queue.front(), size, MSG_NOSIGNAL)
+                           : ::write(fd, queue.front(), size);
         if (n > 0) {
             queue.drop(static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) < size)
+                return true;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return; // full (or broken: the read side finds out)
+        return true; // full (or broken: the read side finds out)
     }
+    return false;
 }
 
 void read_link(NetModem& m) {
@@ -117,6 +125,9 @@ void control(NetModem& m, bool& stop) {
 
 void serve(NetModem& m) {
     bool stop = false;
+    // The pty master took less than it was given: wait for its POLLOUT
+    // rather than try again after every step.
+    bool port_full = false;
     while (!stop) {
         enum { control_slot, port_slot, link_slot, listen_slot, ring_slot, dial_slot, slots };
         pollfd p[slots] = {};
@@ -162,7 +173,7 @@ void serve(NetModem& m) {
             if (p[control_slot].revents)
                 control(m, stop);
             if (p[port_slot].fd >= 0 && (p[port_slot].revents & POLLOUT))
-                write_queue(m.master.fd, m.to_port, false);
+                port_full = write_queue(m.master.fd, m.to_port, false);
             if (p[port_slot].fd >= 0 && (p[port_slot].revents & (POLLIN | POLLHUP | POLLERR)))
                 read_port(m);
             if (p[link_slot].fd >= 0 && p[link_slot].fd == m.link.fd) {
@@ -190,7 +201,10 @@ void serve(NetModem& m) {
         }
         modem_timers(m);
         // Send at once what the steps above queued.
-        write_queue(m.master.fd, m.to_port, false);
+        if (m.to_port.empty())
+            port_full = false;
+        else if (!port_full)
+            port_full = write_queue(m.master.fd, m.to_port, false);
         if (m.link.fd >= 0)
             write_queue(m.link.fd, m.to_net, true);
     }

@@ -17,14 +17,28 @@ const telnet_telopt_t telnet_options[] = {
 };
 
 void to_port_data(TelnetLink& link, const unsigned char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        unsigned char c = data[i];
-        // Without binary, a CR the far side means alone comes as CR NUL.
-        bool skip = link.cr_in && c == 0 && !link.binary_in;
-        link.cr_in = c == '\r';
-        if (!skip)
-            link.to_port->append(&c, 1);
+    if (size == 0)
+        return;
+    if (link.binary_in) {
+        link.to_port->append(data, size);
+        link.cr_in = data[size - 1] == '\r';
+        return;
     }
+    // Without binary, a CR the far side means alone comes as CR NUL: the
+    // NUL is dropped, the runs between such NULs go in whole.
+    std::size_t from = 0;
+    if (link.cr_in && data[0] == 0)
+        from = 1;
+    for (std::size_t i = from; i < size; ++i) {
+        if (data[i] != '\r' || i + 1 >= size || data[i + 1] != 0)
+            continue;
+        link.to_port->append(data + from, i + 1 - from);
+        from = i + 2;
+        ++i;
+    }
+    if (from < size)
+        link.to_port->append(data + from, size - from);
+    link.cr_in = data[size - 1] == '\r';
 }
 
 void on_event(telnet_t*, telnet_event_t* event, void* user) {
