@@ -17,8 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,161 +81,170 @@ bool dial_system(const testing_net::LoopbackSystem& system, const std::string& d
     return drain(sizeof dial - 1 + 11);
 }
 
-void flood_through_modem(benchmark::State& state, bool telnet) {
-    std::string dir = testing_pty::make_temp_dir("benchnet");
-    for (auto _ : state) {
-        state.PauseTiming();
-        testing_net::LoopbackSystem system;
-        system.banner = flood_text();
-        if (!system.start(telnet) || !dial_system(system, dir)) {
-            state.SkipWithError("no call");
-            break;
-        }
-        state.ResumeTiming();
-        if (!drain(flood_bytes))
-            state.SkipWithError("the flood did not arrive");
-        state.PauseTiming();
-        serial::serial_reset();
-        state.ResumeTiming();
+// One flood through the built-in modem: seconds from CONNECT to the last
+// byte read, or a negative count when the call or the flood failed.
+double flood_through_modem(const std::string& dir, bool telnet) {
+    testing_net::LoopbackSystem system;
+    system.banner = flood_text();
+    if (!system.start(telnet) || !dial_system(system, dir))
+        return -1;
+    auto start = std::chrono::steady_clock::now();
+    bool arrived = drain(flood_bytes);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    serial::serial_reset();
+    return arrived ? seconds : -1;
+}
+
+// One flood written into a pseudo-terminal that is COM1.
+double flood_from_pseudo_terminal() {
+    int master = -1, slave = -1;
+    char name[128];
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return -1;
+    ::setenv("NORVDIAL_COM1", name, 1);
+    serial::serial_reset();
+    double seconds = -1;
+    if (serial::serial_open(1, 0) == serial::open_ok) {
+        std::thread writer([master] { write_all(master, std::string(flood_bytes, 'x')); });
+        auto start = std::chrono::steady_clock::now();
+        bool arrived = drain(flood_bytes);
+        auto end = std::chrono::steady_clock::now();
+        writer.join();
+        if (arrived)
+            seconds = std::chrono::duration<double>(end - start).count();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
+    serial::serial_reset();
+    ::close(slave);
+    ::close(master);
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The kinds of run compared, taken in turn round after round (the first
+// kind of each round moving on), so that a noisy stretch of the machine
+// falls on all of them alike; each kind's median is reported in ms, with
+// its ratio to the pseudo-terminal's.
+struct FloodKind {
+    const char* name;
+    std::function<double()> run;
+};
+
+void interleave(benchmark::State& state, const std::vector<FloodKind>& kinds, int rounds) {
+    std::vector<std::vector<double>> times(kinds.size());
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                std::size_t which = (k + static_cast<std::size_t>(round)) % kinds.size();
+                double seconds = kinds[which].run();
+                if (seconds < 0) {
+                    state.SkipWithError((std::string(kinds[which].name) + " failed").c_str());
+                    return;
+                }
+                times[which].push_back(seconds);
+            }
+        }
+    }
+    double reference = median(times[0]) * 1000;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        double ms = median(times[k]) * 1000;
+        state.counters[std::string(kinds[k].name) + "_ms"] = ms;
+        if (k > 0)
+            state.counters[std::string(kinds[k].name) + "_vs_pty"] = ms / reference;
+    }
+}
+
+constexpr int flood_rounds = 9;
+
+// The flood as the serial driver reads it: from a pseudo-terminal, through
+// the modem over telnet and over raw TCP.
+void BM_FloodNetModemVsPseudoTerminal(benchmark::State& state) {
+    std::string dir = testing_pty::make_temp_dir("benchnet");
+    interleave(state,
+               {{"pty", [] { return flood_from_pseudo_terminal(); }},
+                {"telnet", [&] { return flood_through_modem(dir, true); }},
+                {"raw", [&] { return flood_through_modem(dir, false); }}},
+               flood_rounds);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
-
-void BM_FloodThroughNetModemTelnet(benchmark::State& state) {
-    flood_through_modem(state, true);
-}
-BENCHMARK(BM_FloodThroughNetModemTelnet)
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_FloodThroughNetModemRaw(benchmark::State& state) {
-    flood_through_modem(state, false);
-}
-BENCHMARK(BM_FloodThroughNetModemRaw)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_FloodFromPseudoTerminal(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        int master = -1, slave = -1;
-        char name[128];
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-            state.SkipWithError("no pseudo-terminal");
-            break;
-        }
-        ::setenv("NORVDIAL_COM1", name, 1);
-        serial::serial_reset();
-        if (serial::serial_open(1, 0) != serial::open_ok) {
-            state.SkipWithError("port did not open");
-            break;
-        }
-        std::thread writer([master] { write_all(master, std::string(flood_bytes, 'x')); });
-        state.ResumeTiming();
-        if (!drain(flood_bytes))
-            state.SkipWithError("the flood did not arrive");
-        state.PauseTiming();
-        writer.join();
-        serial::serial_reset();
-        ::close(slave);
-        ::close(master);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
-}
-BENCHMARK(BM_FloodFromPseudoTerminal)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodNetModemVsPseudoTerminal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int flood_timeout_ms = 120000;
 const char f7_key[] = "\x1b[18~";
 
-// norvdial's terminal showing the flood through the built-in modem, the
-// business number dialed with F7: from CONNECT to the mark on the screen.
-void BM_TerminalFloodThroughNetModem(benchmark::State& state) {
-    std::string dir = testing_pty::make_temp_dir("benchterm");
-    for (auto _ : state) {
-        std::remove((dir + "/DIARY.LOG").c_str());
-        auto system_owner = std::make_unique<testing_net::LoopbackSystem>();
-        auto program_owner = std::make_unique<bench::NorvdialPty>();
-        testing_net::LoopbackSystem& system = *system_owner;
-        bench::NorvdialPty& program = *program_owner;
-        system.banner = flood_text();
-        std::string book = dir + "/phonebook";
-        if (!system.start(true) ||
-            !(std::ofstream(book) << "555-0100 " << system.address() << "\n") ||
-            !program.start(dir, {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + book},
-                           {"-B555-0100"}) ||
-            !program.enter_terminal()) {
-            state.SkipWithError("norvdial did not start its terminal");
-            break;
-        }
-        program.type(f7_key);
-        if (!program.wait_for("Dial Functions", 10000)) {
-            state.SkipWithError("no dial menu");
-            break;
-        }
-        program.type("\r");
-        bool shown = program.captured(dir, "%END%OF%FLOOD%", flood_timeout_ms);
-        // Timed from the system's answer, as the other from the first byte
-        // written: what is measured is the flood alone.
-        auto answered = std::chrono::steady_clock::time_point(
-            std::chrono::steady_clock::duration(system.answered_at.load()));
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count());
-        program_owner.reset();
-        system_owner.reset();
-        if (!shown) {
-            state.SkipWithError("the flood did not show");
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
-    std::system(("rm -rf '" + dir + "'").c_str());
+// norvdial's terminal showing the flood through the built-in modem over
+// telnet, the business number dialed with F7: from the system's answer to
+// the mark in the capture file.
+double terminal_flood_through_modem(const std::string& dir) {
+    std::remove((dir + "/DIARY.LOG").c_str());
+    auto system_owner = std::make_unique<testing_net::LoopbackSystem>();
+    auto program_owner = std::make_unique<bench::NorvdialPty>();
+    testing_net::LoopbackSystem& system = *system_owner;
+    bench::NorvdialPty& program = *program_owner;
+    system.banner = flood_text();
+    std::string book = dir + "/phonebook";
+    if (!system.start(true) || !(std::ofstream(book) << "555-0100 " << system.address() << "\n") ||
+        !program.start(dir, {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + book}, {"-B555-0100"}) ||
+        !program.enter_terminal())
+        return -1;
+    program.type(f7_key);
+    if (!program.wait_for("Dial Functions", 10000))
+        return -1;
+    program.type("\r");
+    bool shown = program.captured(dir, "%END%OF%FLOOD%", flood_timeout_ms);
+    // Timed from the system's answer, as the other from the first byte
+    // written: what is measured is the flood alone.
+    auto answered = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(system.answered_at.load()));
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
+    return shown ? seconds : -1;
 }
-BENCHMARK(BM_TerminalFloodThroughNetModem)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 // The same flood written into a pseudo-terminal that is norvdial's COM1.
-void BM_TerminalFloodFromPseudoTerminal(benchmark::State& state) {
-    std::string dir = testing_pty::make_temp_dir("benchterm");
-    std::string text = flood_text();
-    for (auto _ : state) {
-        std::remove((dir + "/DIARY.LOG").c_str());
-        int master = -1, slave = -1;
-        char name[128];
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-            state.SkipWithError("no pseudo-terminal");
-            break;
-        }
-        auto program_owner = std::make_unique<bench::NorvdialPty>();
-        bench::NorvdialPty& program = *program_owner;
-        if (!program.start(dir, {std::string("NORVDIAL_COM1=") + name}) ||
-            !program.enter_terminal()) {
-            state.SkipWithError("norvdial did not start its terminal");
-            break;
-        }
+double terminal_flood_from_pseudo_terminal(const std::string& dir, const std::string& text) {
+    std::remove((dir + "/DIARY.LOG").c_str());
+    int master = -1, slave = -1;
+    char name[128];
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return -1;
+    double seconds = -1;
+    auto program = std::make_unique<bench::NorvdialPty>();
+    if (program->start(dir, {std::string("NORVDIAL_COM1=") + name}) && program->enter_terminal()) {
         auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { write_all(master, text); });
-        bool shown = program.captured(dir, "%END%OF%FLOOD%", flood_timeout_ms);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        program_owner.reset();
+        if (program->captured(dir, "%END%OF%FLOOD%", flood_timeout_ms))
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        program.reset();
         ::close(master); // a writer still stuck gives up
+        master = -1;
         writer.join();
-        ::close(slave);
-        if (!shown) {
-            state.SkipWithError("the flood did not show");
-            break;
-        }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood_bytes));
+    program.reset();
+    if (master >= 0)
+        ::close(master);
+    ::close(slave);
+    return seconds;
+}
+
+constexpr int terminal_rounds = 7;
+
+void BM_TerminalFloodNetModemVsPseudoTerminal(benchmark::State& state) {
+    std::string dir = testing_pty::make_temp_dir("benchterm");
+    std::string text = flood_text();
+    interleave(state,
+               {{"pty", [&] { return terminal_flood_from_pseudo_terminal(dir, text); }},
+                {"telnet", [&] { return terminal_flood_through_modem(dir); }}},
+               terminal_rounds);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
-BENCHMARK(BM_TerminalFloodFromPseudoTerminal)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalFloodNetModemVsPseudoTerminal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int idle_seconds = 5;
 
