@@ -225,6 +225,12 @@ TEST(NetModemTelnet, BinaryBothWaysOrNvtCrNulWhenRefused) {
     EXPECT_EQ(queue_text(*to_net), std::string("a\r\0b\r\n\xFF\xFF", 8));
     receive(std::string("x\r\0y\xFF\xFFz", 7));
     EXPECT_EQ(queue_text(*to_port), std::string("x\ry\xFFz", 5));
+    // A CR NUL split between two reads, a NUL after the dropped one, a CR
+    // before CR NUL, and a CR NUL split by a telnet command.
+    receive("a\r");
+    receive(std::string("\0b\r\0\0c\r\r\0", 9));
+    receive(std::string("d\r\xFF\xF1\0e", 6)); // NOP
+    EXPECT_EQ(queue_text(*to_port), std::string("a\rb\r\0c\r\rd\re", 11));
     // Agreed: bytes as they are, 0xFF doubled.
     receive(std::string("\xFF\xFD\x00\xFF\xFB\x00", 6)); // DO, WILL BINARY
     queue_text(*to_net);
