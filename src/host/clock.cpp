@@ -21,13 +21,47 @@ LocalTime local_time() {
                      static_cast<int>(now.tv_nsec / 10000000)};
 }
 
-std::int64_t monotonic_ms() {
+namespace {
+
+std::int64_t real_monotonic_ms() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The test clock: from the moment the rate was set, rate times real time.
+struct ClockRate {
+    int rate = 1;
+    std::int64_t real_origin = 0;
+    std::int64_t scaled_origin = 0;
+};
+ClockRate clock_rate;
+
+} // namespace
+
+std::int64_t monotonic_ms() {
+    std::int64_t real = real_monotonic_ms();
+    if (clock_rate.rate == 1)
+        return real;
+    return clock_rate.scaled_origin + (real - clock_rate.real_origin) * clock_rate.rate;
+}
+
+void set_clock_rate_for_tests(int rate) {
+    // The clock never runs backwards across a change of rate.
+    std::int64_t now = monotonic_ms();
+    clock_rate.rate = rate < 1 ? 1 : rate;
+    clock_rate.real_origin = real_monotonic_ms();
+    clock_rate.scaled_origin = now;
+}
+
+int real_wait_ms(int ms) {
+    if (ms <= 0 || clock_rate.rate == 1)
+        return ms;
+    return (ms + clock_rate.rate - 1) / clock_rate.rate;
+}
+
 void sleep_ms(int ms) {
+    ms = real_wait_ms(ms);
     if (ms <= 0)
         return;
     // A frame the frame limit held back is shown while we sleep.

@@ -16,4 +16,12 @@ LocalTime local_time();
 std::int64_t monotonic_ms();
 void sleep_ms(int ms);
 
+// For tests of long time-outs only: the clock runs rate times as fast, so
+// monotonic_ms advances rate milliseconds for each real one and a wait of
+// ms milliseconds lasts ms / rate. 1, the start value, is real time.
+void set_clock_rate_for_tests(int rate);
+// How long in real milliseconds a wait of ms on this clock lasts (at least
+// 1 for a positive ms); for poll time-outs. -1 (for ever) stays -1.
+int real_wait_ms(int ms);
+
 } // namespace host

@@ -131,7 +131,7 @@ int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms) {
             left = static_cast<int>(std::max<std::int64_t>(0, deadline - monotonic_ms()));
         int due = pending_frame_due_ms();
         bool frame_first = due >= 0 && (left < 0 || due < left);
-        int n = ::poll(fds, count, frame_first ? due : left);
+        int n = ::poll(fds, count, real_wait_ms(frame_first ? due : left));
         if (n != 0)
             return n;
         if (buffer.pending)

@@ -72,6 +72,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     job = other.job;
     ended = other.ended;
     write_failed = other.write_failed;
+    read_failed = other.read_failed;
     reading = other.reading;
     last_problem = other.last_problem;
     buffer_offset = other.buffer_offset;
@@ -99,8 +100,10 @@ bool DosFile::refill() {
     do {
         n = ::read(fd, buffer, sizeof buffer);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0)
+    if (n <= 0) {
+        read_failed = n < 0;
         return false;
+    }
     fill = static_cast<std::size_t>(n);
     return true;
 }
@@ -168,6 +171,13 @@ bool DosFile::buffered(long offset) const {
     return offset >= buffer_offset && offset < buffer_offset + static_cast<long>(fill);
 }
 
+long long DosFile::size() const {
+    struct stat st;
+    if (kind != Kind::file || ::fstat(fd, &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
 bool DosFile::seek(long offset) {
     if (kind != Kind::file || !reading || offset < 0)
         return false;
@@ -186,6 +196,7 @@ bool DosFile::jump_to(long offset) {
     buffer_offset = offset;
     pos = fill = 0;
     ended = false;
+    read_failed = false;
     return true;
 }
 
@@ -338,6 +349,9 @@ DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
         break;
     case OpenMode::append:
         flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    case OpenMode::create_new:
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     }
     // Opened without blocking, so that a FIFO in the file's place cannot

@@ -17,7 +17,9 @@
 
 namespace host {
 
-enum class OpenMode { read, write, append };
+// create_new makes a file that does not exist yet, never through an
+// existing name or a link in its place.
+enum class OpenMode { read, write, append, create_new };
 enum class Translation { text, raw };
 
 struct DosFile {
@@ -58,6 +60,10 @@ struct DosFile {
     // buffer.
     long line_start_before(long offset);
     bool at_end() const { return ended; }
+    // True when reading stopped on an error rather than at the end.
+    bool read_error() const { return read_failed; }
+    // The file's length in bytes, -1 when it has none (devices).
+    long long size() const;
 
     // Returns false on a failed or short write.
     bool write(const char* data, std::size_t size);
@@ -100,6 +106,7 @@ struct DosFile {
     PrinterJob* job = nullptr;
     bool ended = false;
     bool write_failed = false;
+    bool read_failed = false;
     bool reading = false;
     PrinterProblem last_problem;
     long buffer_offset = 0; // raw file offset of buffer[0]

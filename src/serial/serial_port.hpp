@@ -69,6 +69,9 @@ int serial_get_byte();
 // port was lost.
 int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms);
 void serial_flush();
+// Waits, at most timeout_ms, until what was written has left the line, so
+// that a new line setting does not reach the last bytes sent.
+void serial_drain(int timeout_ms);
 int serial_send_break();
 // Drops DTR for the given time and raises it again: a Hayes modem hangs up.
 // 0, or 1 when the port refused (or none is open).

@@ -8,6 +8,7 @@
 #include "screen/toolkit_state.hpp"
 #include "serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
+#include "serial/xmodem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class Dialer : public ::testing::Test {
         host::headless_start();
         host::reset_stop_request();
         serial::serial_reset();
+        serial::xmodem_reset();
         dialer::reset_dialer();
         screen::reset_toolkit(dialer::toolkit_profile());
         screen::toolkit().show_help = dialer::show_help;

@@ -1,0 +1,122 @@
+// The transfer-table engine of the XModem sender and receiver, and what
+// else both use: their state, the ending messages, the name prompt and the
+// line setting for a transfer.
+#include "serial/private/xmodem_engine.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace serial {
+
+namespace {
+
+XmodemState state;
+
+constexpr const char* message_texts[] = {
+    "Terminated by user",
+    "Cancel Received",
+    "No initial NAK/CRC received",
+    "Problem reading disk file",
+    "File successfully transferred",
+    "Retries exhausted by NAK's and/or timeouts",
+    "Problem Reading/Writing to comm port",
+    "Problem writing disk file",
+};
+
+constexpr int drain_timeout_ms = 2000;
+
+} // namespace
+
+XmodemState& xmodem_state() {
+    return state;
+}
+
+void xmodem_reset() {
+    state.sender.file.close();
+    state.receiver.file.close();
+    state = XmodemState{};
+}
+
+const char* transfer_message_text(int message) {
+    constexpr int count = sizeof message_texts / sizeof message_texts[0];
+    return message >= 0 && message < count ? message_texts[message] : "";
+}
+
+const TransferRow* find_transfer_row(const TransferTable& table, int state_number, int outcome) {
+    for (int i = 0; i < table.count; ++i)
+        if (table.rows[i].state == state_number && table.rows[i].outcome == outcome)
+            return &table.rows[i];
+    return nullptr;
+}
+
+void run_transfer_table(const TransferTable& table, int first_outcome, std::int16_t running_mode,
+                        TransferAction end_action) {
+    const XmodemCaller& caller = xmodem_caller();
+    int state_number = 0;
+    int outcome = first_outcome;
+    while (*caller.dialer_mode == running_mode) {
+        const TransferRow* row = find_transfer_row(table, state_number, outcome);
+        if (!row) {
+            // Every outcome of every action has its row; should one be
+            // missing, the transfer ends cleanly rather than guessing.
+            end_action(message_comm_problem);
+            break;
+        }
+        outcome = row->action(row->argument);
+        state_number = row->next;
+        if (*caller.dialer_mode == running_mode && caller.key_waiting()) {
+            int key = caller.read_key();
+            if ((key & 0xFF) == 27)
+                end_action(message_terminated);
+        }
+    }
+}
+
+int run_transfer(const XmodemCaller& caller, const TransferSetup& setup) {
+    state.caller = &caller;
+    xmodem_print("%s", setup.cancel_line);
+    xmodem_print("%s", setup.wait_line);
+    int outcome = setup.prompt(0);
+    run_transfer_table(*setup.table, outcome, setup.mode, setup.end_action);
+    state.caller = nullptr;
+    return 0;
+}
+
+void xmodem_print(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    xmodem_caller().print(text);
+}
+
+bool xmodem_ask_name(const char* prompt, char* name) {
+    xmodem_print("%s", prompt);
+    char typed[xmodem_name_capacity + 2] = {};
+    xmodem_caller().read_line(typed, xmodem_name_capacity);
+    typed[xmodem_name_capacity] = '\0';
+    std::memcpy(name, typed, xmodem_name_capacity + 1);
+    return name[0] != '\0' && name[0] != 27;
+}
+
+void xmodem_line_for_transfer(LineSetting* saved) {
+    *saved = current_line();
+    LineSetting eight_none = *saved;
+    eight_none.line_control = format_none_8;
+    serial_set_line(xmodem_caller().port, eight_none);
+}
+
+void xmodem_line_restore(const LineSetting& saved) {
+    // The last byte sent keeps the transfer's data format.
+    serial_drain(drain_timeout_ms);
+    serial_set_line(xmodem_caller().port, saved);
+}
+
+long xmodem_line_speed() {
+    std::uint16_t speed = current_line().speed;
+    return speed != 0 ? speed : 1200;
+}
+
+} // namespace serial

@@ -1,0 +1,55 @@
+// The XModem packet: SOH, block number, its complement, 128 data bytes and
+// an 8-bit checksum or a CRC-16/XMODEM (high byte first) of the data.
+#pragma once
+
+#include <cstdint>
+
+namespace serial {
+
+inline constexpr unsigned char xmodem_soh = 0x01;
+inline constexpr unsigned char xmodem_eot = 0x04;
+inline constexpr unsigned char xmodem_ack = 0x06;
+inline constexpr unsigned char xmodem_nak = 0x15;
+inline constexpr unsigned char xmodem_can = 0x18;
+inline constexpr unsigned char xmodem_crc_start = 'C'; // a receiver's request for CRC mode
+
+inline constexpr int xmodem_data_size = 128;
+// A whole packet, and what follows its SOH, in CRC and checksum mode.
+inline constexpr int xmodem_packet_size_crc = 133;
+inline constexpr int xmodem_packet_size_sum = 132;
+inline int xmodem_packet_size(bool crc_mode) {
+    return crc_mode ? xmodem_packet_size_crc : xmodem_packet_size_sum;
+}
+inline int xmodem_body_size(bool crc_mode) {
+    return xmodem_packet_size(crc_mode) - 1;
+}
+
+// The check of one block: the CRC register and the sum, both 0 at its start.
+struct XmodemCheck {
+    std::uint16_t crc = 0;
+    std::uint8_t sum = 0;
+};
+
+// Feeds one byte: in CRC mode bit by bit into the CRC register (polynomial
+// 1021h, most significant bit first), else into the 8-bit sum. After the
+// data, two 00h bytes fed the same way leave the CRC in the register.
+void xmodem_check_update(XmodemCheck& check, unsigned char byte, bool crc_mode);
+// The check of the 128 data bytes, the two 00h bytes included.
+XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode);
+
+// Fills in the packet's header and check around its data field (bytes 3 to
+// 130, already in place).
+void xmodem_seal_packet(unsigned char* packet, std::uint8_t block_number, bool crc_mode);
+
+// What the receiver makes of the bytes that followed an SOH.
+enum XmodemVerdict : int {
+    packet_new = 0,        // the expected block, its check right: write it
+    packet_bad_header = 1, // wrong complement, or neither this block nor the last
+    packet_bad_check = 2,  // the expected block, its check wrong
+    packet_repeat = 3,     // the block before again (its ACK was lost): ACK, write nothing
+};
+// body holds xmodem_body_size(crc_mode) bytes: block number, complement,
+// data, check. expected is the block number wanted next, modulo 256.
+int xmodem_judge_packet(const unsigned char* body, bool crc_mode, std::uint8_t expected);
+
+} // namespace serial
