@@ -101,6 +101,11 @@ bool xmodem_ask_name(const char* prompt, char* name) {
     return name[0] != '\0' && name[0] != 27;
 }
 
+void xmodem_send_cancel() {
+    const unsigned char cancel[] = {xmodem_can, xmodem_can};
+    serial_write(cancel, sizeof cancel);
+}
+
 void xmodem_line_for_transfer(LineSetting* saved) {
     *saved = current_line();
     LineSetting eight_none = *saved;

@@ -185,7 +185,10 @@ int receive_end(int message) {
             control = xmodem_can;
             host::dos_remove(r.path.c_str());
         }
-        serial_write(&control, 1);
+        if (control == xmodem_can)
+            xmodem_send_cancel();
+        else
+            serial_write(&control, 1);
         xmodem_line_restore(r.saved_line);
     }
     xmodem_print("\a\r\n<< *** Ending Transfer.  %s.\r\n\a", transfer_message_text(message));

@@ -10,7 +10,7 @@ namespace serial {
 
 namespace {
 
-enum StartArgument { await_crc, await_nak, await_after_unexpected };
+enum StartArgument { await_crc, await_nak, await_after_unexpected, await_again };
 enum BuildArgument { build_first, build_next };
 enum SendArgument { send_new, send_retry, send_retry_after_nak, send_retry_after_timeout };
 
@@ -82,6 +82,10 @@ int await_start(int argument) {
         set_awaited(xmodem_crc_start);
     } else if (argument == await_nak) {
         set_awaited(xmodem_nak);
+    } else if (argument == await_again) {
+        // A time-out keeps what is awaited: a receiver that asks less often
+        // than every 10 s would otherwise never be answered once the
+        // sender has switched to NAK.
     } else if (--s.switch_counter == 0) {
         set_awaited(s.awaited == xmodem_crc_start ? xmodem_nak : xmodem_crc_start);
         s.switch_counter = 2;
@@ -173,7 +177,7 @@ int send_end(int message) {
                     break;
             }
         } else {
-            serial_write(&xmodem_can, 1);
+            xmodem_send_cancel();
         }
         s.file.close();
         s.file_open = false;
@@ -190,7 +194,7 @@ constexpr TransferRow sender_rows[] = {
     {0, 2, "user abort", send_end, message_terminated, transfer_end},
     {1, 0, "in sync", build_block, build_first, 2},
     {1, 1, "unexpected", await_start, await_after_unexpected, 1},
-    {1, 2, "timeout", await_start, await_crc, 1},
+    {1, 2, "timeout", await_start, await_again, 1},
     {1, 3, "cancelled", send_end, message_cancelled, transfer_end},
     {1, 4, "no retries", send_end, message_no_start, transfer_end},
     {2, 0, "pkt ready", send_block, send_new, 3},

@@ -90,3 +90,125 @@ TEST_F(XmodemPeers, SendsFilesOfEverySizeToRxInCrcMode) {
         expect_line_restored();
     }
 }
+
+TEST_F(XmodemPeers, ChecksumOnlyRxIsServedAfterTwoNaks) {
+    std::string data = random_bytes(40000, 3);
+    write_file(in_work("SUM.BIN"), data);
+    start_rx_when_awaited("SUM.BIN", {});
+    send("SUM.BIN");
+    EXPECT_EQ(ending(), "File successfully transferred");
+    EXPECT_TRUE(printed(">> Awaiting NAK..."));
+    EXPECT_TRUE(printed("using CheckSum"));
+    ASSERT_TRUE(peer.wait_exit());
+    EXPECT_EQ(read_whole(in_peer("SUM.BIN")), padded(data));
+    expect_line_restored();
+}
+
+TEST_F(XmodemPeers, ReceivesInChecksumModeWhenTheCrcRequestGoesUnanswered) {
+    host::set_clock_rate_for_tests(10);
+    use_relay(RelayFaults{.swallow_first = true}, false);
+    std::string data = random_bytes(40000, 4);
+    write_file(in_peer("SUM.BIN"), data);
+    start_sx("SUM.BIN");
+    receive("SUM.BIN");
+    EXPECT_EQ(ending(), "File successfully transferred");
+    EXPECT_TRUE(printed("using CheckSum"));
+    EXPECT_TRUE(delivered(read_whole(in_work("SUM.BIN")), data));
+}
+
+TEST_F(XmodemPeers, RxThatNaksBlocksStillGetsTheFile) {
+    std::string data = random_bytes(40000, 5);
+    write_file(in_work("NAK.BIN"), data);
+    start_rx_when_awaited("NAK.BIN", {"-c", "--errors", "8000"});
+    send("NAK.BIN");
+    EXPECT_EQ(ending(), "File successfully transferred");
+    EXPECT_TRUE(printed(" - Retry"));
+    ASSERT_TRUE(peer.wait_exit());
+    EXPECT_EQ(read_whole(in_peer("NAK.BIN")), padded(data));
+}
+
+// A spoilt line in either direction: the transfer retries and delivers the
+// file whole and in order (300 blocks go past block number 255).
+TEST_F(XmodemPeers, SpoiltLinesAreRetriedAndTheFileArrivesWhole) {
+    struct Case {
+        const char* name;
+        RelayFaults faults;
+        bool program_sends;
+    };
+    const Case cases[] = {
+        {"receive: corrupted block", {.corrupt_packet = 3}, false},
+        {"receive: repeated block", {.repeat_packet = 4}, false},
+        {"receive: noise before the first block", {.noise_first = true}, false},
+        {"send: corrupted block", {.corrupt_packet = 3}, true},
+        {"send: lost ACK", {.drop_ack = 5}, true},
+        {"send: repeated block", {.repeat_packet = 260}, true},
+    };
+    std::string data = random_bytes(300 * 128 + 17, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::set_clock_rate_for_tests(5);
+        reset_console();
+        relay.stop();
+        relay.stopping = false;
+        relay.packets_seen = 0;
+        relay.corrupted = relay.dropped = relay.repeated = relay.noise_sent = 0;
+        if (!relayed)
+            use_relay(c.faults, c.program_sends);
+        else if (c.program_sends)
+            relay.start(line.peer_fd, far.peer_fd, c.faults);
+        else
+            relay.start(far.peer_fd, line.peer_fd, c.faults);
+        std::string name =
+            std::string(c.program_sends ? "S" : "R") + std::to_string(&c - cases) + ".BIN";
+        if (c.program_sends) {
+            write_file(in_work(name), data);
+            start_rx_when_awaited(name, {"-c"});
+            send(name);
+            ASSERT_TRUE(peer.wait_exit());
+            EXPECT_EQ(read_whole(in_peer(name)), padded(data));
+        } else {
+            write_file(in_peer(name), data);
+            start_sx(name);
+            receive(name);
+            EXPECT_TRUE(delivered(read_whole(in_work(name)), data));
+            EXPECT_TRUE(peer.wait_exit());
+        }
+        EXPECT_EQ(ending(), "File successfully transferred");
+        EXPECT_EQ(relay.corrupted + relay.dropped + relay.repeated + relay.noise_sent, 1);
+        expect_line_restored();
+    }
+}
+
+TEST_F(XmodemPeers, EscInTheMiddleOfAReceiveCancelsAndLeavesNoFile) {
+    write_file(in_peer("BIG.BIN"), random_bytes(400000, 7));
+    con().esc_trigger = "  20";
+    start_sx("BIG.BIN");
+    receive("BIG.BIN");
+    EXPECT_EQ(ending(), "Terminated by user");
+    EXPECT_FALSE(testing_pty::path_exists(in_work("BIG.BIN")));
+    EXPECT_TRUE(peer.wait_exit(30000)) << "sx was not told to stop";
+    expect_line_restored();
+}
+
+TEST_F(XmodemPeers, APeerThatCancelsEndsTheTransfer) {
+    // rx and sx send CAN when they are stopped in the middle.
+    write_file(in_work("OUT.BIN"), random_bytes(400000, 8));
+    start_rx_when_awaited("OUT.BIN", {"-c"});
+    std::thread stopper([this] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!testing_pty::path_exists(in_peer("OUT.BIN")) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // rx is socat's child: stopped by its own process id.
+        std::ifstream children("/proc/" + std::to_string(peer.pid) + "/task/" +
+                               std::to_string(peer.pid) + "/children");
+        pid_t rx = 0;
+        if (children >> rx && rx > 0)
+            ::kill(rx, SIGTERM);
+    });
+    send("OUT.BIN");
+    stopper.join();
+    EXPECT_EQ(ending(), "Cancel Received");
+    expect_line_restored();
+}

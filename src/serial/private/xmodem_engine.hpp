@@ -112,6 +112,10 @@ void xmodem_print(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // name or Esc.
 bool xmodem_ask_name(const char* prompt, char* name);
 
+// Tells the peer the transfer is over: two CANs, since a single one is taken
+// for line noise by many peers.
+void xmodem_send_cancel();
+
 // Keeps the line setting in *saved and switches the line to 8 data bits, no
 // parity; and back, once what was sent has left the line.
 void xmodem_line_for_transfer(LineSetting* saved);
