@@ -1,0 +1,182 @@
+// XModem over a pseudo-terminal: a 2 MB file sent to lrzsz's rx and
+// received from its sx, and the lrzsz pair (sx to rx) on the same kind of
+// line as the yardstick. lrzsz talks to the line through socat, as in the
+// tests. Reported: seconds per transfer, and the process's peak memory.
+#include "serial/serial_port.hpp"
+#include "serial/xmodem.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t file_size = 2 * 1024 * 1024;
+
+pid_t spawn(const std::string& dir, const std::vector<std::string>& args) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void reap(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Two joined pseudo-terminals in a scratch folder, with the file to send.
+struct Line {
+    std::string dir;
+    pid_t socat = -1;
+    Line() {
+        char templ[] = "/tmp/benchxm-XXXXXX";
+        dir = ::mkdtemp(templ);
+        std::mt19937 random(1);
+        std::string data(file_size, '\0');
+        for (char& c : data)
+            c = static_cast<char>(random());
+        std::ofstream(dir + "/DATA.BIN", std::ios::binary) << data;
+        ::mkdir((dir + "/far").c_str(), 0700);
+        std::ofstream(dir + "/far/DATA.BIN", std::ios::binary) << data;
+        socat = spawn(dir, {"socat", "pty,raw,echo=0,link=" + dir + "/a",
+                            "pty,raw,echo=0,link=" + dir + "/b"});
+        while (!exists(dir + "/a") || !exists(dir + "/b"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~Line() {
+        reap(socat);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // lrzsz on the far end, joined to b.
+    pid_t peer(const std::string& command, const std::string& where) const {
+        return spawn(where, {"socat", "OPEN:" + dir + "/b,raw,echo=0", "EXEC:" + command});
+    }
+};
+
+std::int16_t mode = 0;
+std::string answer;
+std::function<void()> on_awaiting;
+void quiet_print(const char* text) {
+    if (on_awaiting && std::string(text).find("Awaiting") != std::string::npos) {
+        auto start = std::move(on_awaiting);
+        on_awaiting = nullptr;
+        start();
+    }
+}
+int give_name(char* buffer, int maximum) {
+    std::snprintf(buffer, static_cast<std::size_t>(maximum) + 1, "%s", answer.c_str());
+    return static_cast<int>(answer.size());
+}
+int no_key() {
+    return 0;
+}
+const serial::XmodemCaller caller{quiet_print, give_name, no_key, no_key, &mode, 1};
+
+void peak_memory(benchmark::State& state) {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_kb"] = static_cast<double>(usage.ru_maxrss);
+}
+
+void open_port(const Line& line) {
+    ::setenv("NORVDIAL_COM1", (line.dir + "/a").c_str(), 1);
+    serial::serial_reset();
+    serial::xmodem_reset();
+    serial::serial_set_line(1, serial::LineSetting{57600, serial::format_none_8});
+    serial::serial_open(1, 0);
+}
+
+void SendToRx(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Line line;
+        open_port(line);
+        ::chdir(line.dir.c_str());
+        answer = "DATA.BIN";
+        pid_t rx = -1;
+        on_awaiting = [&] { rx = line.peer("rx -c OUT.BIN", line.dir + "/far"); };
+        state.ResumeTiming();
+        mode = serial::xmodem_send_mode;
+        serial::xmodem_send(caller);
+        ::waitpid(rx, nullptr, 0);
+        state.PauseTiming();
+        serial::serial_reset();
+        ::chdir("/");
+        state.ResumeTiming();
+    }
+    peak_memory(state);
+}
+
+void ReceiveFromSx(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Line line;
+        open_port(line);
+        ::chdir(line.dir.c_str());
+        answer = "GOT.BIN";
+        pid_t sx = line.peer("sx DATA.BIN", line.dir + "/far");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
+        state.ResumeTiming();
+        mode = serial::xmodem_receive_mode;
+        serial::xmodem_receive(caller);
+        ::waitpid(sx, nullptr, 0);
+        state.PauseTiming();
+        serial::serial_reset();
+        ::chdir("/");
+        state.ResumeTiming();
+    }
+    peak_memory(state);
+}
+
+void LrzszPairSxToRx(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Line line;
+        pid_t sx = spawn(line.dir + "/far",
+                         {"socat", "OPEN:" + line.dir + "/a,raw,echo=0", "EXEC:sx DATA.BIN"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
+        state.ResumeTiming();
+        pid_t rx =
+            spawn(line.dir, {"socat", "OPEN:" + line.dir + "/b,raw,echo=0", "EXEC:rx -c OUT.BIN"});
+        ::waitpid(rx, nullptr, 0);
+        ::waitpid(sx, nullptr, 0);
+    }
+}
+
+} // namespace
+
+BENCHMARK(SendToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ReceiveFromSx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(LrzszPairSxToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_MAIN();
