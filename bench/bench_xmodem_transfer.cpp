@@ -117,46 +117,49 @@ void open_port(const Line& line) {
     serial::serial_open(1, 0);
 }
 
-void SendToRx(benchmark::State& state) {
+// One transfer of the program per iteration: the name it is given, the
+// peer started by start_peer (at once, or once the sender awaits its start),
+// the transfer itself and the peer's exit are timed.
+void time_transfer(benchmark::State& state, const char* name, std::int16_t transfer_mode,
+                   int (*transfer)(const serial::XmodemCaller&),
+                   std::function<pid_t(const Line&)> start_peer, bool when_awaited) {
     for (auto _ : state) {
         state.PauseTiming();
         Line line;
         open_port(line);
-        ::chdir(line.dir.c_str());
-        answer = "DATA.BIN";
-        pid_t rx = -1;
-        on_awaiting = [&] { rx = line.peer("rx -c OUT.BIN", line.dir + "/far"); };
+        if (::chdir(line.dir.c_str()) != 0)
+            state.SkipWithError("no folder");
+        answer = name;
+        pid_t peer = -1;
+        if (when_awaited) {
+            on_awaiting = [&] { peer = start_peer(line); };
+        } else {
+            peer = start_peer(line);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
+        }
         state.ResumeTiming();
-        mode = serial::xmodem_send_mode;
-        serial::xmodem_send(caller);
-        ::waitpid(rx, nullptr, 0);
+        mode = transfer_mode;
+        transfer(caller);
+        ::waitpid(peer, nullptr, 0);
         state.PauseTiming();
         serial::serial_reset();
-        ::chdir("/");
+        if (::chdir("/") != 0)
+            state.SkipWithError("no folder");
         state.ResumeTiming();
     }
     peak_memory(state);
 }
 
+void SendToRx(benchmark::State& state) {
+    time_transfer(
+        state, "DATA.BIN", serial::xmodem_send_mode, serial::xmodem_send,
+        [](const Line& line) { return line.peer("rx -c OUT.BIN", line.dir + "/far"); }, true);
+}
+
 void ReceiveFromSx(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Line line;
-        open_port(line);
-        ::chdir(line.dir.c_str());
-        answer = "GOT.BIN";
-        pid_t sx = line.peer("sx DATA.BIN", line.dir + "/far");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
-        state.ResumeTiming();
-        mode = serial::xmodem_receive_mode;
-        serial::xmodem_receive(caller);
-        ::waitpid(sx, nullptr, 0);
-        state.PauseTiming();
-        serial::serial_reset();
-        ::chdir("/");
-        state.ResumeTiming();
-    }
-    peak_memory(state);
+    time_transfer(
+        state, "GOT.BIN", serial::xmodem_receive_mode, serial::xmodem_receive,
+        [](const Line& line) { return line.peer("sx DATA.BIN", line.dir + "/far"); }, false);
 }
 
 void LrzszPairSxToRx(benchmark::State& state) {
