@@ -92,6 +92,17 @@ void xmodem_print(const char* format, ...) {
     xmodem_caller().print(text);
 }
 
+void xmodem_show_count(long long count) {
+    char text[48];
+    int back = state.count_width < 32 ? state.count_width : 32;
+    for (int i = 0; i < back; ++i)
+        text[i] = '\b';
+    int width =
+        std::snprintf(text + back, sizeof text - static_cast<std::size_t>(back), "%4lld", count);
+    state.count_width = width;
+    xmodem_caller().print(text);
+}
+
 bool xmodem_ask_name(const char* prompt, char* name) {
     xmodem_print("%s", prompt);
     char typed[xmodem_name_capacity + 2] = {};

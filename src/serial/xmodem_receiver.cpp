@@ -90,6 +90,7 @@ int receive_control(int argument) {
         xmodem_print("\r\n\n<< Receiving file %s using %s. Press Escape to cancel.\r\n", r.name,
                      crc ? "CRC" : "CheckSum");
         xmodem_print("\r\n<< Awaiting Block #: 0001");
+        xmodem_state().count_width = 4;
         r.first_block = false;
     }
     return 0;
@@ -136,7 +137,7 @@ int read_packet_body(unsigned char* body, int wanted) {
 int receive_block(int) {
     ReceiverState& r = receiver();
     bool crc = xmodem_state().crc_mode;
-    xmodem_print("\b\b\b\b%4llu", r.expected_block);
+    xmodem_show_count(static_cast<long long>(r.expected_block));
     if (read_packet_body(r.body, xmodem_body_size(crc)) != 0)
         return 3;
     switch (xmodem_judge_packet(r.body, crc, static_cast<std::uint8_t>(r.expected_block))) {

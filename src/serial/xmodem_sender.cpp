@@ -128,6 +128,7 @@ int build_block(int argument) {
         s.block_number = 1;
         s.shown_count = 1;
         xmodem_print("\r\n>> Sending Block #: 0000");
+        xmodem_state().count_width = 4;
     } else {
         ++s.block_number;
     }
@@ -142,7 +143,7 @@ int send_block(int argument) {
         host::sleep_ms(settle_ms);
     if (argument == send_new) {
         s.block_retries = block_tries;
-        xmodem_print("\b\b\b\b%4lld", s.shown_count);
+        xmodem_show_count(s.shown_count);
         ++s.shown_count;
     } else {
         --s.block_retries;

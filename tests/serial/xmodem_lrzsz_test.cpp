@@ -1,6 +1,8 @@
 // Transfers against lrzsz's sx and rx over a real pseudo-terminal line.
 #include "serial/xmodem_fixture.hpp"
 
+#include <memory>
+
 using namespace xmodem_testing;
 
 namespace {
@@ -32,14 +34,20 @@ class XmodemPeers : public XmodemLine {
         con().on_awaiting = [this, args] { peer.start(args, device(), peer_dir); };
     }
     // Where the peer talks: the line itself, or the relay's far side.
-    std::string device() const { return relayed ? far.port_path : line.peer_path; }
+    std::string device() const { return relayed ? far->port_path : line.peer_path; }
+    // A fresh far line each time: socat ends a line once a peer has closed it.
     void use_relay(RelayFaults faults, bool program_sends) {
-        ASSERT_TRUE(far.start("xmodemfar"));
+        relay.stop();
+        relay.stopping = false;
+        relay.packets_seen = 0;
+        relay.corrupted = relay.dropped = relay.repeated = relay.noise_sent = 0;
+        far = std::make_unique<testing_pty::PtyPeer>();
+        ASSERT_TRUE(far->start("xmodemfar"));
         relayed = true;
         if (program_sends)
-            relay.start(line.peer_fd, far.peer_fd, faults);
+            relay.start(line.peer_fd, far->peer_fd, faults);
         else
-            relay.start(far.peer_fd, line.peer_fd, faults);
+            relay.start(far->peer_fd, line.peer_fd, faults);
     }
     void TearDown() override {
         relay.stop();
@@ -48,7 +56,7 @@ class XmodemPeers : public XmodemLine {
     }
 
     LrzszPeer peer;
-    testing_pty::PtyPeer far;
+    std::unique_ptr<testing_pty::PtyPeer> far;
     XmodemRelay relay;
     bool relayed = false;
 };
@@ -128,56 +136,42 @@ TEST_F(XmodemPeers, RxThatNaksBlocksStillGetsTheFile) {
 }
 
 // A spoilt line in either direction: the transfer retries and delivers the
-// file whole and in order (300 blocks go past block number 255).
-TEST_F(XmodemPeers, SpoiltLinesAreRetriedAndTheFileArrivesWhole) {
-    struct Case {
-        const char* name;
-        RelayFaults faults;
-        bool program_sends;
-    };
-    const Case cases[] = {
-        {"receive: corrupted block", {.corrupt_packet = 3}, false},
-        {"receive: repeated block", {.repeat_packet = 4}, false},
-        {"receive: noise before the first block", {.noise_first = true}, false},
-        {"send: corrupted block", {.corrupt_packet = 3}, true},
-        {"send: lost ACK", {.drop_ack = 5}, true},
-        {"send: repeated block", {.repeat_packet = 260}, true},
-    };
+// file whole and in order (300 blocks go past block number 255). Each case
+// on a line of its own.
+class XmodemSpoiltLine : public XmodemPeers,
+                         public ::testing::WithParamInterface<std::pair<RelayFaults, bool>> {};
+
+TEST_P(XmodemSpoiltLine, IsRetriedAndTheFileArrivesWhole) {
+    auto [faults, program_sends] = GetParam();
+    // Only the lost ACK waits out a time-out of this program's.
+    host::set_clock_rate_for_tests(faults.drop_ack ? 4 : 1);
+    use_relay(faults, program_sends);
     std::string data = random_bytes(300 * 128 + 17, 6);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        host::set_clock_rate_for_tests(5);
-        reset_console();
-        relay.stop();
-        relay.stopping = false;
-        relay.packets_seen = 0;
-        relay.corrupted = relay.dropped = relay.repeated = relay.noise_sent = 0;
-        if (!relayed)
-            use_relay(c.faults, c.program_sends);
-        else if (c.program_sends)
-            relay.start(line.peer_fd, far.peer_fd, c.faults);
-        else
-            relay.start(far.peer_fd, line.peer_fd, c.faults);
-        std::string name =
-            std::string(c.program_sends ? "S" : "R") + std::to_string(&c - cases) + ".BIN";
-        if (c.program_sends) {
-            write_file(in_work(name), data);
-            start_rx_when_awaited(name, {"-c"});
-            send(name);
-            ASSERT_TRUE(peer.wait_exit());
-            EXPECT_EQ(read_whole(in_peer(name)), padded(data));
-        } else {
-            write_file(in_peer(name), data);
-            start_sx(name);
-            receive(name);
-            EXPECT_TRUE(delivered(read_whole(in_work(name)), data));
-            EXPECT_TRUE(peer.wait_exit());
-        }
-        EXPECT_EQ(ending(), "File successfully transferred");
-        EXPECT_EQ(relay.corrupted + relay.dropped + relay.repeated + relay.noise_sent, 1);
-        expect_line_restored();
+    if (program_sends) {
+        write_file(in_work("S.BIN"), data);
+        start_rx_when_awaited("S.BIN", {"-c"});
+        send("S.BIN");
+        ASSERT_TRUE(peer.wait_exit());
+        EXPECT_EQ(read_whole(in_peer("S.BIN")), padded(data));
+    } else {
+        write_file(in_peer("R.BIN"), data);
+        start_sx("R.BIN");
+        receive("R.BIN");
+        EXPECT_TRUE(delivered(read_whole(in_work("R.BIN")), data));
+        EXPECT_TRUE(peer.wait_exit());
     }
+    EXPECT_EQ(ending(), "File successfully transferred");
+    EXPECT_EQ(relay.corrupted + relay.dropped + relay.repeated + relay.noise_sent, 1);
+    expect_line_restored();
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, XmodemSpoiltLine,
+                         ::testing::Values(std::pair{RelayFaults{.corrupt_packet = 3}, false},
+                                           std::pair{RelayFaults{.repeat_packet = 4}, false},
+                                           std::pair{RelayFaults{.noise_first = true}, false},
+                                           std::pair{RelayFaults{.corrupt_packet = 3}, true},
+                                           std::pair{RelayFaults{.drop_ack = 5}, true},
+                                           std::pair{RelayFaults{.repeat_packet = 260}, true}));
 
 TEST_F(XmodemPeers, EscInTheMiddleOfAReceiveCancelsAndLeavesNoFile) {
     write_file(in_peer("BIG.BIN"), random_bytes(400000, 7));

@@ -100,6 +100,7 @@ struct XmodemState {
     SenderState sender;
     ReceiverState receiver;
     const XmodemCaller* caller = nullptr;
+    int count_width = 4; // characters of the block count shown last
 };
 
 XmodemState& xmodem_state();
@@ -108,6 +109,9 @@ inline const XmodemCaller& xmodem_caller() {
 }
 // printf into the caller's current window.
 void xmodem_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the block count over the one shown last, at least four wide; a
+// count past 9999 is backed over whole, so it stays in its place.
+void xmodem_show_count(long long count);
 // Reads a file name of at most 24 characters into name; false for an empty
 // name or Esc.
 bool xmodem_ask_name(const char* prompt, char* name);
