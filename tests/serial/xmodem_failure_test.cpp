@@ -187,3 +187,13 @@ TEST_F(XmodemFailures, KeysDuringATransferAreDroppedAndEscEndsIt) {
     EXPECT_NE(line.receive(1 << 20, 300, 2000).find("\x18\x18"), std::string::npos);
     expect_line_restored();
 }
+
+TEST_F(XmodemFailures, AReceiverThatCancelsEndsTheSend) {
+    write_file(in_work("ONE.BIN"), std::string(300, 'c'));
+    con().on_awaiting = [this] { line.send("C"); };
+    play_sender({"\x18"}); // CAN in place of the first ACK
+    send("ONE.BIN");
+    far_end.join();
+    EXPECT_EQ(ending(), "Cancel Received");
+    expect_line_restored();
+}

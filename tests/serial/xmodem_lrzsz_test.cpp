@@ -183,26 +183,3 @@ TEST_F(XmodemPeers, EscInTheMiddleOfAReceiveCancelsAndLeavesNoFile) {
     EXPECT_TRUE(peer.wait_exit(30000)) << "sx was not told to stop";
     expect_line_restored();
 }
-
-TEST_F(XmodemPeers, APeerThatCancelsEndsTheTransfer) {
-    // rx and sx send CAN when they are stopped in the middle.
-    write_file(in_work("OUT.BIN"), random_bytes(400000, 8));
-    start_rx_when_awaited("OUT.BIN", {"-c"});
-    std::thread stopper([this] {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!testing_pty::path_exists(in_peer("OUT.BIN")) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        // rx is socat's child: stopped by its own process id.
-        std::ifstream children("/proc/" + std::to_string(peer.pid) + "/task/" +
-                               std::to_string(peer.pid) + "/children");
-        pid_t rx = 0;
-        if (children >> rx && rx > 0)
-            ::kill(rx, SIGTERM);
-    });
-    send("OUT.BIN");
-    stopper.join();
-    EXPECT_EQ(ending(), "Cancel Received");
-    expect_line_restored();
-}
