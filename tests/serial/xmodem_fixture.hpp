@@ -126,60 +126,7 @@ inline std::string read_whole(const std::string& path) {
     return text.str();
 }
 
-// sx or rx run as a black-box peer in a folder of its own, joined to a
-// device by socat. lrzsz empties its line right after each answer and at its
-// exit, which on a pseudo-terminal can throw away the other side's next
-// packet or its own last ACK; through socat's socket pair those empties
-// touch nothing.
-struct LrzszPeer {
-    pid_t pid = -1;
-    int status = -1;
-    std::string log;
-
-    bool start(const std::vector<std::string>& args, const std::string& device,
-               const std::string& dir) {
-        log = dir + "/peer.log";
-        std::string command;
-        for (const std::string& a : args)
-            command += (command.empty() ? "" : " ") + a;
-        pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0)
-                ::_exit(126);
-            int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err < 0)
-                ::_exit(126);
-            ::dup2(err, 2);
-            std::string line = "OPEN:" + device + ",raw,echo=0";
-            std::string exec = "EXEC:" + command;
-            ::execlp("socat", "socat", line.c_str(), exec.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid > 0;
-    }
-    // Waits for the peer's exit; false when it is still running at the end.
-    bool wait_exit(int limit_ms = 60000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            int s = 0;
-            if (::waitpid(pid, &s, WNOHANG) == pid) {
-                status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-                pid = -1;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return pid <= 0;
-    }
-    void stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    ~LrzszPeer() { stop(); }
-};
+using testing_pty::LrzszPeer;
 
 // What a relay between the program and its peer does to the line. Packets
 // and ACKs are counted from 1.
