@@ -1,13 +1,16 @@
 // norvdial with its built-in network modem (NORVDIAL_COM1=net): the dial
 // menu's long-distance rules reach a loopback test system through the
 // phone book and the terminal talks with it, and Auto Answer takes a call
-// made to the listening port.
+// made to the listening port; XModem runs over such a call.
 #include "host/net_modem_peer.hpp"
 #include "tmux_session.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -27,6 +30,22 @@ class NorvdialNetE2E : public ::testing::Test {
         return {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + (dir.path / "phonebook").string()};
     }
     TempDir dir;
+};
+
+// A child process, killed at the end unless it has ended by itself.
+struct Child {
+    pid_t pid = -1;
+    bool ended() {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid)
+            pid = -1;
+        return pid <= 0;
+    }
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
 };
 
 } // namespace
@@ -90,6 +109,50 @@ TEST_F(NorvdialNetE2E, AutoAnswerRingsAnswersAndTalksWithTheCaller) {
     }));
     EXPECT_TRUE(t.wait_for("NO CARRIER")) << t.screen();
     ::close(caller);
+    t.keys({"F10"});
+    t.keys({"Escape"});
+}
+
+TEST_F(NorvdialNetE2E, F4ReceivesAFileFromSxOverARawCall) {
+    int number = 0;
+    ::close(testing_net::listen_loopback(&number, 1));
+    std::filesystem::path far = dir.path / "far";
+    std::filesystem::create_directory(far);
+    std::string data(64 * 1024, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    std::ofstream(far / "SENT.BIN", std::ios::binary) << data;
+    // sx answers the call through socat, which says when it listens.
+    std::string log = (far / "socat.log").string();
+    Child peer;
+    peer.pid = ::fork();
+    if (peer.pid == 0) {
+        if (::chdir(far.c_str()) != 0)
+            ::_exit(126);
+        int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        std::string listen = "TCP-LISTEN:" + std::to_string(number) + ",reuseaddr";
+        ::execlp("socat", "socat", "-d", "-d", listen.c_str(), "EXEC:sx SENT.BIN",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(peer.pid, 0);
+    EXPECT_TRUE(eventually([&] { return e2e::slurp(log).find("listening") != std::string::npos; }));
+    TmuxSession t(dialer(), dir.str(),
+                  env("5550100 127.0.0.1:" + std::to_string(number) + " raw\n"));
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+    t.type("t");
+    ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
+    t.type("ATDT5550100");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
+    t.keys({"F4"});
+    ASSERT_TRUE(t.wait_for("<< Please Input file name to receive:")) << t.screen();
+    t.type("GOT.BIN");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("File successfully transferred", 30000)) << t.screen();
+    EXPECT_EQ(e2e::slurp(dir.path / "GOT.BIN"), data);
+    EXPECT_TRUE(eventually([&] { return peer.ended(); }));
     t.keys({"F10"});
     t.keys({"Escape"});
 }
