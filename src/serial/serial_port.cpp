@@ -47,6 +47,9 @@ int serial_open(int port, int format_choice) {
     state.open_port = port;
     state.open_format = -1;
     state.saved = serial_get_line(port);
+    // A speed nobody set is the one the device already runs at.
+    if (state.current.speed == 0)
+        state.current.speed = state.saved.speed;
     state.current.line_control = line_control_for(format_choice);
     serial_set_line(port, state.current);
     return open_ok;

@@ -172,6 +172,7 @@ TEST_F(LineSettings, UnreadableDeviceNeverGivesAMadeUpSpeed) {
     ASSERT_EQ(serial_open(2, 0), open_ok);
     EXPECT_EQ(probe().speed, 4800u) << "the device keeps its own speed";
     EXPECT_EQ(serial_get_line(2).speed, 4800);
+    EXPECT_EQ(current_line().speed, 4800) << "and it becomes the speed in use";
 }
 
 TEST_F(LineSettings, SpeedOutsideTheTableKeepsTheDeviceSpeed) {
