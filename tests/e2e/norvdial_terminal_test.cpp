@@ -23,13 +23,7 @@ std::string without_stamps(const std::string& text) {
 
 // Waits until the file holds the text.
 bool file_holds(const std::filesystem::path& p, const std::string& text, int timeout_ms = 5000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (slurp(p).find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return e2e::eventually([&] { return slurp(p).find(text) != std::string::npos; }, timeout_ms);
 }
 
 class NorvdialTerminal : public ::testing::Test {
@@ -61,13 +55,8 @@ class NorvdialTerminal : public ::testing::Test {
     }
     // Waits until the status line shows the text, or no longer does.
     bool status_shows(TmuxSession& t, const std::string& text, bool shown) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((t.line(24).find(text) != std::string::npos) != shown) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return e2e::eventually(
+            [&] { return (t.line(24).find(text) != std::string::npos) == shown; });
     }
     // Leaves the terminal and the program.
     void leave(TmuxSession& t) {
@@ -164,8 +153,7 @@ TEST_F(NorvdialTerminal, DialsWithF7ZoomsAndSendsABreak) {
             ++n;
         return n;
     };
-    for (int i = 0; i < 250 && breaks() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    e2e::eventually([&] { return breaks() >= 2; });
     EXPECT_EQ(breaks(), 2) << t->screen();
     t->keys({"F2", "F10"}); // F10 while zoomed gives the layout back
     ASSERT_TRUE(t->wait_for("Esc - Hang Up Modem & Exit Program")) << t->screen();

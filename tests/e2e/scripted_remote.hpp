@@ -43,13 +43,8 @@ class ScriptedRemote {
     }
     // Waits until what the dialer sent holds the text.
     bool got(const std::string& text, int timeout_ms = 5000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (received().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return testing_pty::wait_until([&] { return received().find(text) != std::string::npos; },
+                                       timeout_ms);
     }
     bool connected() const { return online; }
 

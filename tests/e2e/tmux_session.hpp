@@ -64,6 +64,18 @@ inline std::string slurp(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Waits until the condition holds, looking every 20 ms (a look may ask tmux
+// for the screen); false after the time-out.
+template <typename Condition> bool eventually(Condition condition, int timeout_ms = 5000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // A fresh directory under the system's temporary folder, removed at the end.
 struct TempDir {
     std::filesystem::path path;
@@ -148,22 +160,10 @@ struct TmuxSession {
 
     // Waits until the screen shows text; false after the time-out.
     bool wait_for(const std::string& text, int timeout_ms = 5000) const {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < until) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return eventually([&] { return screen().find(text) != std::string::npos; }, timeout_ms);
     }
     bool wait_until_gone(const std::string& text, int timeout_ms = 5000) const {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < until) {
-            if (screen().find(text) == std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return eventually([&] { return screen().find(text) == std::string::npos; }, timeout_ms);
     }
 
     // Exit status of the program once it has ended, -1 if it still runs

@@ -3,6 +3,8 @@
 // call at a time on 127.0.0.1.
 #pragma once
 
+#include "serial/pty_peer.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,13 +20,7 @@ namespace testing_net {
 
 // Waits, with a generous deadline, until the condition holds.
 template <typename Condition> bool eventually(Condition condition, int timeout_ms = 10000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return testing_pty::wait_until(condition, timeout_ms);
 }
 
 inline sockaddr_in loopback(int port) {
