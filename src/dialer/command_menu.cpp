@@ -3,7 +3,6 @@
 #include "dialer/dialer.hpp"
 
 #include "host/stop_request.hpp"
-#include "host/terminal.hpp"
 #include "screen/popup_menu.hpp"
 #include "serial/serial_port.hpp"
 
@@ -82,7 +81,6 @@ void hang_up(bool disconnect) {
     // A modem that is online takes "+++" as data unless a guard time frames
     // it; dropping DTR hangs it up whatever the reset string does.
     if (disconnect) {
-        host::present_now(); // the message shows during the drop, not after
         serial::serial_drop_dtr(hang_up_dtr_drop_ms);
     }
     send_command(settings().reset_command);

@@ -3,20 +3,11 @@
 // dialer's keyboard.
 #include "dialer/dialer.hpp"
 #include "dialer/windowed_console.hpp"
-#include "host/terminal.hpp"
 #include "serial/xmodem.hpp"
 
 namespace dialer {
 
 namespace {
-
-// The transfers spend most of their time waiting on the line, where only a
-// frame already due is shown: each message is made due as it is written, or
-// the window would stay as it was until the next time-out.
-void print(const char* text) {
-    text_write(text);
-    host::present_lazy();
-}
 
 int key_waiting() {
     return keyboard_service(1);
@@ -27,8 +18,8 @@ int read_key() {
 }
 
 serial::XmodemCaller transfer_caller() {
-    return serial::XmodemCaller{print,    read_console_line,           key_waiting,
-                                read_key, &dialer_state().dialer_mode, settings().port};
+    return serial::XmodemCaller{text_write, read_console_line,           key_waiting,
+                                read_key,   &dialer_state().dialer_mode, settings().port};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace host {
 
@@ -124,6 +125,11 @@ void display_flush_lazy() {
 }
 
 int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms) {
+    // What was drawn before the wait is shown during it, whether or not the
+    // drawing asked for a frame.
+    if (buffer.adapter && !buffer.pending &&
+        std::memcmp(video().cells, buffer.shown, sizeof buffer.shown) != 0)
+        display_flush_lazy();
     std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
         int left = -1;

@@ -22,8 +22,9 @@ void display_flush_lazy();
 // True while the too-small notice covers the terminal.
 bool display_blocked();
 
-// poll() that wakes in time to show a pending frame and then goes on waiting
-// for the rest of the time-out. The result is poll's: an interruption by a
+// poll() that shows what was drawn since the last frame (at once, or when
+// the frame limit allows) and then goes on waiting for the rest of the
+// time-out. The result is poll's: an interruption by a
 // signal returns -1 with EINTR, so callers can look at what it changed.
 int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms);
 
