@@ -3,6 +3,8 @@
 
 #include <libtelnet.h>
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -43,10 +45,19 @@ void to_port_data(TelnetLink& link, const unsigned char* data, std::size_t size)
 
 void on_event(telnet_t*, telnet_event_t* event, void* user) {
     TelnetLink& link = *static_cast<TelnetLink*>(user);
+    // Once the protocol has failed, libtelnet may still go on with the
+    // rest of what it was given (inflating it, say): none of it is taken.
+    if (link.failed)
+        return;
+    // Only plain data reaching the end of what libtelnet was given leaves
+    // it between commands; an undone IAC IAC comes from a byte of its own.
+    const auto* data = reinterpret_cast<const unsigned char*>(event->data.buffer);
+    if (link.fed_end)
+        link.between_commands = event->type == TELNET_EV_DATA && data >= link.fed_begin &&
+                                data + event->data.size == link.fed_end;
     switch (event->type) {
     case TELNET_EV_DATA:
-        to_port_data(link, reinterpret_cast<const unsigned char*>(event->data.buffer),
-                     event->data.size);
+        to_port_data(link, data, event->data.size);
         break;
     case TELNET_EV_SEND:
         link.to_net->append(event->data.buffer, event->data.size);
@@ -107,8 +118,24 @@ void telnet_link_stop(TelnetLink& link) {
 }
 
 void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size) {
-    if (link.telnet && !link.failed)
-        telnet_recv(link.telnet, reinterpret_cast<const char*>(data), size);
+    if (!link.telnet || link.failed || size == 0)
+        return;
+    // A flood of data holds no IAC: it goes to the computer as it came,
+    // and libtelnet sees only the stretch from the first command on.
+    std::size_t plain = 0;
+    if (link.between_commands) {
+        const void* iac = std::memchr(data, TELNET_IAC, size);
+        plain =
+            iac ? static_cast<std::size_t>(static_cast<const unsigned char*>(iac) - data) : size;
+        to_port_data(link, data, plain);
+    }
+    if (plain == size)
+        return;
+    link.fed_begin = data + plain;
+    link.fed_end = data + size;
+    link.between_commands = false; // until libtelnet's data reaches the end
+    telnet_recv(link.telnet, reinterpret_cast<const char*>(data + plain), size - plain);
+    link.fed_begin = link.fed_end = nullptr;
 }
 
 void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t size) {

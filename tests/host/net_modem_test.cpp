@@ -244,6 +244,52 @@ TEST(NetModemTelnet, BinaryBothWaysOrNvtCrNulWhenRefused) {
     host::telnet_link_stop(link);
 }
 
+// The same stream of data and commands, cut into two reads at every place
+// and into reads of one byte: the data and the replies come out as from
+// one read, whatever a read's edge falls inside.
+TEST(NetModemTelnet, CommandsCutBetweenReadsAreStillCommands) {
+    const std::string stream("ab\xFF\xFB\x00"            // WILL BINARY
+                             "c\xFF\xFF"                 // an undone 0xFF
+                             "d\xFF\xFA\x18\x01\xFF\xF0" // SB TERMINAL-TYPE SEND SE
+                             "e\xFF\xFD\x18"             // DO TERMINAL-TYPE
+                             "fg\xFF\xFF",
+                             23);
+    auto run = [&](const std::vector<std::size_t>& cuts, std::string& port, std::string& net) {
+        auto to_port = std::make_unique<host::ByteQueue>();
+        auto to_net = std::make_unique<host::ByteQueue>();
+        host::TelnetLink link;
+        ASSERT_TRUE(host::telnet_link_start(link, *to_port, *to_net));
+        queue_text(*to_net);
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            std::string part = stream.substr(from, cut - from);
+            host::telnet_link_receive(link, reinterpret_cast<const unsigned char*>(part.data()),
+                                      part.size());
+            from = cut;
+        }
+        port = queue_text(*to_port);
+        net = queue_text(*to_net);
+        host::telnet_link_stop(link);
+    };
+    std::string whole_port, whole_net;
+    run({stream.size()}, whole_port, whole_net);
+    EXPECT_EQ(whole_port, "abc\xFF"
+                          "defg\xFF");
+    EXPECT_EQ(whole_net, "\xFF\xFC\x18"); // WONT TERMINAL-TYPE
+    std::vector<std::size_t> bytes;
+    for (std::size_t i = 1; i <= stream.size(); ++i)
+        bytes.push_back(i);
+    std::vector<std::vector<std::size_t>> cuttings{bytes};
+    for (std::size_t i = 1; i < stream.size(); ++i)
+        cuttings.push_back({i, stream.size()});
+    for (const auto& cuts : cuttings) {
+        std::string port, net;
+        run(cuts, port, net);
+        EXPECT_EQ(port, whole_port) << "first cut at " << cuts[0] << " of " << cuts.size();
+        EXPECT_EQ(net, whole_net) << "first cut at " << cuts[0] << " of " << cuts.size();
+    }
+}
+
 // A port on the built-in modem, read into one growing text.
 class NetModemCall : public ::testing::Test {
   protected:

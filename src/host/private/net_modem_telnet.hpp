@@ -20,13 +20,20 @@ struct TelnetLink {
     bool binary_in = false;       // the far side sends binary
     bool cr_in = false;           // the last byte in was a CR (NVT CR NUL)
     bool failed = false;          // the protocol state cannot go on
+    // libtelnet is between commands, so bytes up to the next IAC are plain
+    // data and need not pass through it.
+    bool between_commands = true;
+    // What libtelnet is being given, while it is.
+    const unsigned char* fed_begin = nullptr;
+    const unsigned char* fed_end = nullptr;
 };
 
 // Starts the protocol and sends our offers. False when libtelnet cannot.
 bool telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net);
 void telnet_link_stop(TelnetLink& link);
 // Bytes from the far side: data into to_port, replies into to_net. Each
-// grows by at most 2 * size bytes.
+// grows by at most 2 * size + 3 bytes (the 3 for a command begun in an
+// earlier read).
 void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size);
 // Data from the computer for the far side, into to_net: at most 2 * size
 // bytes.
