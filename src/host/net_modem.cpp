@@ -24,7 +24,7 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t chunk = 16384;
+constexpr std::size_t chunk = 65536;
 
 // Control messages from the port operations.
 constexpr char control_dtr_off = 'd';

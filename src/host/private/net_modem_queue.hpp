@@ -6,7 +6,7 @@
 
 namespace host {
 
-inline constexpr std::size_t modem_queue_capacity = 65536;
+inline constexpr std::size_t modem_queue_capacity = 262144;
 
 struct ByteQueue {
     unsigned char bytes[modem_queue_capacity];
