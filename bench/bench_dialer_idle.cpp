@@ -4,9 +4,9 @@
 // what the driver and the dialer spend when the port vanishes under them:
 // they must fail at once, not spin.
 #include "../tests/serial/pty_peer.hpp"
-#include "idle_read.hpp"
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
+#include "idle_read.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
 

@@ -5,6 +5,7 @@
 // while a call is held idle and while it listens.
 #include "host/net_modem_peer.hpp"
 #include "idle_read.hpp"
+#include "interleave.hpp"
 #include "norvdial_pty.hpp"
 #include "serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
@@ -17,10 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -120,56 +119,17 @@ double flood_from_pseudo_terminal() {
     return seconds;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The kinds of run compared, taken in turn round after round (the first
-// kind of each round moving on), so that a noisy stretch of the machine
-// falls on all of them alike; each kind's median is reported in ms, with
-// its ratio to the pseudo-terminal's.
-struct FloodKind {
-    const char* name;
-    std::function<double()> run;
-};
-
-void interleave(benchmark::State& state, const std::vector<FloodKind>& kinds, int rounds) {
-    std::vector<std::vector<double>> times(kinds.size());
-    for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
-            for (std::size_t k = 0; k < kinds.size(); ++k) {
-                std::size_t which = (k + static_cast<std::size_t>(round)) % kinds.size();
-                double seconds = kinds[which].run();
-                if (seconds < 0) {
-                    state.SkipWithError((std::string(kinds[which].name) + " failed").c_str());
-                    return;
-                }
-                times[which].push_back(seconds);
-            }
-        }
-    }
-    double reference = median(times[0]) * 1000;
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        double ms = median(times[k]) * 1000;
-        state.counters[std::string(kinds[k].name) + "_ms"] = ms;
-        if (k > 0)
-            state.counters[std::string(kinds[k].name) + "_vs_pty"] = ms / reference;
-    }
-}
-
 constexpr int flood_rounds = 9;
 
 // The flood as the serial driver reads it: from a pseudo-terminal, through
 // the modem over telnet and over raw TCP.
 void BM_FloodNetModemVsPseudoTerminal(benchmark::State& state) {
     std::string dir = testing_pty::make_temp_dir("benchnet");
-    interleave(state,
-               {{"pty", [] { return flood_from_pseudo_terminal(); }},
-                {"telnet", [&] { return flood_through_modem(dir, true); }},
-                {"raw", [&] { return flood_through_modem(dir, false); }}},
-               flood_rounds);
+    bench::interleave(state,
+                      {{"pty", [] { return flood_from_pseudo_terminal(); }},
+                       {"telnet", [&] { return flood_through_modem(dir, true); }},
+                       {"raw", [&] { return flood_through_modem(dir, false); }}},
+                      flood_rounds);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_FloodNetModemVsPseudoTerminal)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -238,10 +198,10 @@ constexpr int terminal_rounds = 7;
 void BM_TerminalFloodNetModemVsPseudoTerminal(benchmark::State& state) {
     std::string dir = testing_pty::make_temp_dir("benchterm");
     std::string text = flood_text();
-    interleave(state,
-               {{"pty", [&] { return terminal_flood_from_pseudo_terminal(dir, text); }},
-                {"telnet", [&] { return terminal_flood_through_modem(dir); }}},
-               terminal_rounds);
+    bench::interleave(state,
+                      {{"pty", [&] { return terminal_flood_from_pseudo_terminal(dir, text); }},
+                       {"telnet", [&] { return terminal_flood_through_modem(dir); }}},
+                      terminal_rounds);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_TerminalFloodNetModemVsPseudoTerminal)->Iterations(1)->Unit(benchmark::kMillisecond);

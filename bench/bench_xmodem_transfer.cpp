@@ -2,6 +2,10 @@
 // received from its sx, and the lrzsz pair (sx to rx) on the same kind of
 // line as the yardstick. lrzsz talks to the line through socat, as in the
 // tests. Reported: seconds per transfer, and the process's peak memory.
+// Then the same transfers through the built-in network modem, to rx and
+// from sx reached over loopback TCP, against the pair on a pseudo-terminal.
+#include "host/net_modem_peer.hpp"
+#include "interleave.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
 
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -162,24 +167,117 @@ void ReceiveFromSx(benchmark::State& state) {
         [](const Line& line) { return line.peer("sx DATA.BIN", line.dir + "/far"); }, false);
 }
 
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One lrzsz pair transfer on a pseudo-terminal: seconds from starting rx
+// to both ending, or -1 when the file did not arrive whole.
+double pair_on_pseudo_terminal() {
+    Line line;
+    pid_t sx = spawn(line.dir + "/far",
+                     {"socat", "OPEN:" + line.dir + "/a,raw,echo=0", "EXEC:sx DATA.BIN"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
+    auto start = std::chrono::steady_clock::now();
+    pid_t rx =
+        spawn(line.dir, {"socat", "OPEN:" + line.dir + "/b,raw,echo=0", "EXEC:rx -c OUT.BIN"});
+    ::waitpid(rx, nullptr, 0);
+    ::waitpid(sx, nullptr, 0);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return slurp(line.dir + "/OUT.BIN") == slurp(line.dir + "/DATA.BIN") ? seconds : -1;
+}
+
 void LrzszPairSxToRx(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
-        Line line;
-        pid_t sx = spawn(line.dir + "/far",
-                         {"socat", "OPEN:" + line.dir + "/a,raw,echo=0", "EXEC:sx DATA.BIN"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
-        state.ResumeTiming();
-        pid_t rx =
-            spawn(line.dir, {"socat", "OPEN:" + line.dir + "/b,raw,echo=0", "EXEC:rx -c OUT.BIN"});
-        ::waitpid(rx, nullptr, 0);
-        ::waitpid(sx, nullptr, 0);
+        double seconds = pair_on_pseudo_terminal();
+        if (seconds < 0) {
+            state.SkipWithError("the file did not arrive whole");
+            return;
+        }
+        state.SetIterationTime(seconds);
     }
+}
+
+// COM1 on the built-in modem, the far side dialed from a phone book as a
+// raw system: true at CONNECT. What follows it is left for the transfer.
+bool call_far_side(const Line& line, const testing_net::SocatSystem& far_side) {
+    std::string book = line.dir + "/phonebook";
+    std::ofstream(book) << "555-0100 " << far_side.address() << " raw\n";
+    ::setenv("NORVDIAL_PHONEBOOK", book.c_str(), 1);
+    ::setenv("NORVDIAL_COM1", "net", 1);
+    serial::serial_reset();
+    serial::xmodem_reset();
+    if (serial::serial_open(1, 0) != serial::open_ok)
+        return false;
+    const char dial[] = "ATE0DT555-0100\r";
+    serial::serial_write(dial, sizeof dial - 1);
+    std::string said;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (said.find("CONNECT\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        unsigned char b = 0;
+        int n = 1;
+        serial::serial_read_timed(&n, &b, 100);
+        if (n == 1)
+            said += static_cast<char>(b);
+    }
+    return said.find("CONNECT\r\n") != std::string::npos;
+}
+
+// One transfer of the program through the built-in modem: the far side
+// runs command (the receiver when far_receives), the program runs transfer
+// in transfer_mode on the name given; seconds from the transfer's start to
+// the far side's end, or -1 when the file did not arrive whole.
+double through_net_modem(const std::string& command, bool far_receives, const char* name,
+                         std::int16_t transfer_mode, int (*transfer)(const serial::XmodemCaller&)) {
+    Line line;
+    testing_net::SocatSystem far_side;
+    std::string far = line.dir + "/far";
+    if (!far_side.start(command, far) || !call_far_side(line, far_side) ||
+        ::chdir(line.dir.c_str()) != 0) {
+        serial::serial_reset();
+        return -1;
+    }
+    answer = name;
+    mode = transfer_mode;
+    auto start = std::chrono::steady_clock::now();
+    transfer(caller);
+    bool ended = far_side.wait_end(60000);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    serial::serial_reset();
+    if (::chdir("/") != 0 || !ended)
+        return -1;
+    std::string sent = slurp(far_receives ? line.dir + "/DATA.BIN" : far + "/DATA.BIN");
+    std::string got = slurp(far_receives ? far + "/OUT.BIN" : line.dir + "/" + name);
+    return got == sent ? seconds : -1;
+}
+
+constexpr int modem_rounds = 3;
+
+void XmodemThroughNetModemVsLrzszPair(benchmark::State& state) {
+    bench::interleave(state,
+                      {{"pair", [] { return pair_on_pseudo_terminal(); }},
+                       {"send",
+                        [] {
+                            return through_net_modem("rx -c OUT.BIN", true, "DATA.BIN",
+                                                     serial::xmodem_send_mode, serial::xmodem_send);
+                        }},
+                       {"receive",
+                        [] {
+                            return through_net_modem("sx DATA.BIN", false, "GOT.BIN",
+                                                     serial::xmodem_receive_mode,
+                                                     serial::xmodem_receive);
+                        }}},
+                      modem_rounds);
 }
 
 } // namespace
 
 BENCHMARK(SendToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(ReceiveFromSx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(LrzszPairSxToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(LrzszPairSxToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(XmodemThroughNetModemVsLrzszPair)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -6,13 +6,19 @@
 #include "serial/pty_peer.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -182,6 +188,64 @@ struct LoopbackSystem {
                 return;
             }
             send_all(fd, encode(data));
+        }
+    }
+};
+
+// True once a socket listens on the loopback port (seen in /proc/net/tcp,
+// so that nothing connects to find out).
+inline bool port_listens(int port) {
+    char port_hex[8];
+    std::snprintf(port_hex, sizeof port_hex, ":%04X", port);
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    while (std::getline(tcp, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local.size() > 5 && local.substr(local.size() - 5) == port_hex && state == "0A")
+            return true;
+    }
+    return false;
+}
+
+// A far side played by a program: socat on a free loopback port runs the
+// command in the folder for one call, its output thrown away. The modem
+// dials it as a raw system.
+struct SocatSystem {
+    pid_t pid = -1;
+    int port = 0;
+
+    // True once socat listens.
+    bool start(const std::string& command, const std::string& folder) {
+        ::close(listen_loopback(&port, 1));
+        pid = ::fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (::chdir(folder.c_str()) != 0)
+                ::_exit(126);
+            std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
+            std::string exec = "EXEC:" + command;
+            ::execlp("socat", "socat", listen.c_str(), exec.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid > 0 && eventually([&] { return port_listens(port); });
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+    // Waits for the call's program, and so socat, to end.
+    bool wait_end(int timeout_ms) {
+        bool ended =
+            eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, timeout_ms);
+        if (ended)
+            pid = -1;
+        return ended;
+    }
+    ~SocatSystem() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
         }
     }
 };

@@ -78,53 +78,10 @@ class NetModemXmodem : public ::testing::Test {
     }
     void TearDown() override {
         host::tty_close(port);
-        if (socat > 0) {
-            ::kill(socat, SIGKILL);
-            ::waitpid(socat, nullptr, 0);
-        }
         std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    // The far side: socat on a loopback port running the command for each
-    // call; the modem dials it from the phone book as a raw system.
-    void far_side(const std::string& command) {
-        int number = 0;
-        ::close(testing_net::listen_loopback(&number, 1));
-        socat = ::fork();
-        if (socat == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (::chdir((dir + "/far").c_str()) != 0)
-                ::_exit(126);
-            std::string listen =
-                "TCP-LISTEN:" + std::to_string(number) + ",bind=127.0.0.1,reuseaddr";
-            std::string exec = "EXEC:" + command;
-            ::execlp("socat", "socat", listen.c_str(), exec.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        std::ofstream(dir + "/phonebook") << "555-0100 127.0.0.1:" << number << " raw\n";
-        ::setenv("NORVDIAL_PHONEBOOK", (dir + "/phonebook").c_str(), 1);
-        far_port = number;
-    }
-    // True once socat listens on the far side's port.
-    bool far_side_listens() const {
-        char port_hex[8];
-        std::snprintf(port_hex, sizeof port_hex, ":%04X", far_port);
-        std::ifstream tcp("/proc/net/tcp");
-        std::string line;
-        while (std::getline(tcp, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            if (local.size() > 5 && local.substr(local.size() - 5) == port_hex && state == "0A")
-                return true;
-        }
-        return false;
     }
     // Opens the modem's port and dials the far side: true at CONNECT.
     bool call() {
-        if (!testing_net::eventually([&] { return far_side_listens(); }))
-            return false;
         host::TtyOpenReport report;
         if (host::tty_open(port, "net", &report) != 0)
             return false;
@@ -150,7 +107,9 @@ class NetModemXmodem : public ::testing::Test {
     // Calls the far side running its command and runs the near program on
     // the modem's port until it ends.
     void transfer(const std::string& far_command, const std::vector<std::string>& near) {
-        far_side(far_command);
+        ASSERT_TRUE(far_side.start(far_command, dir + "/far"));
+        std::ofstream(dir + "/phonebook") << "555-0100 " << far_side.address() << " raw\n";
+        ::setenv("NORVDIAL_PHONEBOOK", (dir + "/phonebook").c_str(), 1);
         ASSERT_TRUE(call());
         int fd = port_for_program();
         ASSERT_GE(fd, 0);
@@ -160,8 +119,7 @@ class NetModemXmodem : public ::testing::Test {
     }
 
     std::string dir, content;
-    pid_t socat = -1;
-    int far_port = 0;
+    testing_net::SocatSystem far_side;
     host::TtyPort port;
 };
 
