@@ -27,8 +27,10 @@ std::string take(host::ByteQueue& queue) {
 }
 
 Received receive(const std::uint8_t* data, std::size_t size, std::size_t piece) {
-    auto to_port = std::make_unique<host::ByteQueue>();
-    auto to_net = std::make_unique<host::ByteQueue>();
+    // The queues are large: made once, emptied for each run.
+    static auto to_port = std::make_unique<host::ByteQueue>();
+    static auto to_net = std::make_unique<host::ByteQueue>();
+    to_port->clear();
     host::TelnetLink link;
     fuzz::require(host::telnet_link_start(link, *to_port, *to_net), "libtelnet starts");
     to_net->clear(); // our own offers
