@@ -244,13 +244,19 @@ int net_modem_open(TtyPort& port, TtyOpenReport* report) {
     modem_registers_reset(modem->registers);
     if (const char* listen = std::getenv("NORVDIAL_LISTEN"); listen && listen[0]) {
         std::string where;
-        modem->listener.reset(listen_start(listen, &where));
+        bool raw = false;
+        modem->listener.reset(listen_start(listen, &where, &raw));
         if (modem->listener.fd < 0) {
-            if (report)
-                report->path = "net (listening on " + (where.empty() ? listen : where) + ")";
-            fail_open(report, errno);
+            int error = errno;
+            if (report && where.empty())
+                report->path = std::string("net: NORVDIAL_LISTEN=") + listen +
+                               " is not [numeric address:]port [raw]";
+            else if (report)
+                report->path = "net (listening on " + where + ")";
+            fail_open(report, error);
             return -1;
         }
+        modem->listen_telnet = !raw;
     }
     modem->master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (modem->master.fd < 0 || ::grantpt(modem->master.fd) != 0 ||

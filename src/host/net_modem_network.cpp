@@ -5,6 +5,7 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,8 +69,23 @@ int connect_result(int fd) {
     return error;
 }
 
-int listen_start(const char* value, std::string* where) {
+int listen_start(const char* value, std::string* where, bool* raw) {
     std::string text = value;
+    *raw = false;
+    // A word after the address, as in the phone book: raw for callers
+    // that send a plain TCP stream, telnet (the default) for the others.
+    std::size_t blank = text.find_first_of(" \t");
+    if (blank != std::string::npos) {
+        std::size_t word = text.find_first_not_of(" \t", blank);
+        std::string kind = word == std::string::npos ? "" : text.substr(word);
+        text.resize(blank);
+        if (strcasecmp(kind.c_str(), "raw") == 0) {
+            *raw = true;
+        } else if (strcasecmp(kind.c_str(), "telnet") != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+    }
     std::string address = "127.0.0.1";
     std::string port = text;
     std::size_t colon = text.rfind(':');
@@ -86,9 +102,6 @@ int listen_start(const char* value, std::string* where) {
         errno = EINVAL;
         return -1;
     }
-    if (where)
-        *where =
-            (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":" + port;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -98,6 +111,9 @@ int listen_start(const char* value, std::string* where) {
         errno = EINVAL;
         return -1;
     }
+    if (where)
+        *where =
+            (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":" + port;
     int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int error = fd < 0 ? errno : 0;
     if (fd >= 0) {

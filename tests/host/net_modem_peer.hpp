@@ -209,9 +209,10 @@ inline bool port_listens(int port) {
     return false;
 }
 
-// A far side played by a program: socat on a free loopback port runs the
-// command in the folder for one call, its output thrown away. The modem
-// dials it as a raw system.
+// A far side played by a program: socat runs the command in the folder for
+// one call, its output thrown away. Either it listens on a free loopback
+// port, and the modem dials it as a raw system, or it calls the modem's
+// listening port.
 struct SocatSystem {
     pid_t pid = -1;
     int port = 0;
@@ -219,6 +220,16 @@ struct SocatSystem {
     // True once socat listens.
     bool start(const std::string& command, const std::string& folder) {
         ::close(listen_loopback(&port, 1));
+        run("TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr", command, folder);
+        return pid > 0 && eventually([&] { return port_listens(port); });
+    }
+    // Calls 127.0.0.1:number; true once socat runs.
+    bool call(int number, const std::string& command, const std::string& folder) {
+        port = number;
+        run("TCP:127.0.0.1:" + std::to_string(number), command, folder);
+        return pid > 0;
+    }
+    void run(const std::string& line, const std::string& command, const std::string& folder) {
         pid = ::fork();
         if (pid == 0) {
             int null = ::open("/dev/null", O_WRONLY);
@@ -226,12 +237,10 @@ struct SocatSystem {
             ::dup2(null, 2);
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(126);
-            std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
             std::string exec = "EXEC:" + command;
-            ::execlp("socat", "socat", listen.c_str(), exec.c_str(), static_cast<char*>(nullptr));
+            ::execlp("socat", "socat", line.c_str(), exec.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        return pid > 0 && eventually([&] { return port_listens(port); });
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(port); }
     // Waits for the call's program, and so socat, to end.

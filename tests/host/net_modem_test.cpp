@@ -590,6 +590,25 @@ TEST_F(NetModemCall, AtaWaitsS7SecondsForACallerAndDialingEndsARingingCall) {
     ::close(caller);
 }
 
+TEST_F(NetModemCall, ListeningRawAnswersCallersWithAPlainStream) {
+    int number = free_port();
+    ::setenv("NORVDIAL_LISTEN", (std::to_string(number) + " raw").c_str(), 1);
+    open_port();
+    send("ATS0=1\r");
+    EXPECT_TRUE(expect("OK"));
+    int caller = call_in(number);
+    ASSERT_GE(caller, 0);
+    EXPECT_TRUE(expect("CONNECT\r\n"));
+    // What telnet would take as commands, and CR NUL, pass as they are.
+    const std::string bytes("\xFF\xFB\x01\r\0\xFF\xFF!", 9);
+    testing_net::LoopbackSystem::send_all(caller, bytes);
+    EXPECT_TRUE(expect(bytes));
+    send(bytes);
+    EXPECT_EQ(testing_net::receive_until(caller, bytes), bytes); // and no offers first
+    ::close(caller);
+    EXPECT_TRUE(expect("NO CARRIER"));
+}
+
 TEST_F(NetModemCall, UnansweredCallIsRefusedAfterTenRings) {
     host::net_modem_set_time_divisor(20);
     int number = free_port();
@@ -615,9 +634,16 @@ TEST_F(NetModemCall, ListeningAddressInUseMakesThePortUnavailable) {
     EXPECT_EQ(host::tty_open(port, "net", &report), -1);
     EXPECT_NE(host::tty_failure_text(report).find("in use"), std::string::npos)
         << host::tty_failure_text(report);
-    ::setenv("NORVDIAL_LISTEN", "nonsense:port", 1);
-    EXPECT_EQ(host::tty_open(port, "net", &report), -1);
     ::close(holder);
+    // A value that is not [address:]port [raw] says what is wanted.
+    for (std::string value : {"nonsense:port", "localhost:2323", "::1:2323", "2323 rw", "99999"}) {
+        ::setenv("NORVDIAL_LISTEN", value.c_str(), 1);
+        EXPECT_EQ(host::tty_open(port, "net", &report), -1) << value;
+        EXPECT_NE(host::tty_failure_text(report).find("NORVDIAL_LISTEN=" + value +
+                                                      " is not [numeric address:]port [raw]"),
+                  std::string::npos)
+            << host::tty_failure_text(report);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -78,15 +79,18 @@ class NetModemXmodem : public ::testing::Test {
     }
     void TearDown() override {
         host::tty_close(port);
+        ::unsetenv("NORVDIAL_LISTEN");
         std::system(("rm -rf '" + dir + "'").c_str());
     }
-    // Opens the modem's port and dials the far side: true at CONNECT.
-    bool call() {
+    bool open_port() {
         host::TtyOpenReport report;
-        if (host::tty_open(port, "net", &report) != 0)
-            return false;
-        const char dial[] = "ATE0DT555-0100\r";
-        host::tty_write(port, reinterpret_cast<const unsigned char*>(dial), sizeof dial - 1);
+        return host::tty_open(port, "net", &report) == 0;
+    }
+    // Sends the command line (dialing the far side, or answering its call):
+    // true at CONNECT.
+    bool call(const char* command = "ATE0DT555-0100\r") {
+        host::tty_write(port, reinterpret_cast<const unsigned char*>(command),
+                        std::strlen(command));
         // One byte at a time: what follows CONNECT (the receiver's first
         // request) is left for the program.
         std::string said;
@@ -104,13 +108,26 @@ class NetModemXmodem : public ::testing::Test {
         return ::open(link.c_str(), O_RDWR | O_NOCTTY);
     }
 
-    // Calls the far side running its command and runs the near program on
-    // the modem's port until it ends.
-    void transfer(const std::string& far_command, const std::vector<std::string>& near) {
-        ASSERT_TRUE(far_side.start(far_command, dir + "/far"));
-        std::ofstream(dir + "/phonebook") << "555-0100 " << far_side.address() << " raw\n";
-        ::setenv("NORVDIAL_PHONEBOOK", (dir + "/phonebook").c_str(), 1);
-        ASSERT_TRUE(call());
+    // Calls the far side running its command, or with answering set takes
+    // its call, and runs the near program on the modem's port until it
+    // ends.
+    void transfer(const std::string& far_command, const std::vector<std::string>& near,
+                  bool answering = false) {
+        if (answering) {
+            int number = 0;
+            ::close(testing_net::listen_loopback(&number, 1));
+            ::setenv("NORVDIAL_LISTEN", (std::to_string(number) + " raw").c_str(), 1);
+            ASSERT_TRUE(open_port());
+            ASSERT_TRUE(far_side.call(number, far_command, dir + "/far"));
+            // ATA answers a call that rings or waits for the one to come.
+            ASSERT_TRUE(call("ATE0S7=30A\r"));
+        } else {
+            ASSERT_TRUE(far_side.start(far_command, dir + "/far"));
+            std::ofstream(dir + "/phonebook") << "555-0100 " << far_side.address() << " raw\n";
+            ::setenv("NORVDIAL_PHONEBOOK", (dir + "/phonebook").c_str(), 1);
+            ASSERT_TRUE(open_port());
+            ASSERT_TRUE(call());
+        }
         int fd = port_for_program();
         ASSERT_GE(fd, 0);
         pid_t program = spawn_on(fd, near, dir + "/near");
@@ -132,6 +149,20 @@ TEST_F(NetModemXmodem, ReceivesAFileThatSxSends) {
 TEST_F(NetModemXmodem, SendsAFileThatRxReceives) {
     std::ofstream(dir + "/near/sent.bin", std::ios::binary) << content;
     transfer("rx -q got.bin", {"sx", "-q", "sent.bin"});
+    EXPECT_TRUE(testing_net::eventually([&] { return slurp(dir + "/far/got.bin") == content; }));
+}
+
+// The far side calls in over a plain TCP stream: the modem listening raw
+// carries the transfer both ways as it does on a call it dials.
+TEST_F(NetModemXmodem, ReceivesAFileThatACallerSends) {
+    std::ofstream(dir + "/far/sent.bin", std::ios::binary) << content;
+    transfer("sx -q sent.bin", {"rx", "-q", "got.bin"}, true);
+    EXPECT_TRUE(slurp(dir + "/near/got.bin") == content);
+}
+
+TEST_F(NetModemXmodem, SendsAFileToACallerThatReceives) {
+    std::ofstream(dir + "/near/sent.bin", std::ios::binary) << content;
+    transfer("rx -q got.bin", {"sx", "-q", "sent.bin"}, true);
     EXPECT_TRUE(testing_net::eventually([&] { return slurp(dir + "/far/got.bin") == content; }));
 }
 

@@ -30,9 +30,11 @@ int connect_start(const addrinfo& address);
 // 0 when the connect of a writable socket stood, else its errno.
 int connect_result(int fd);
 
-// NORVDIAL_LISTEN's value, [address:]port: loopback (127.0.0.1) unless an
-// address is given, numeric addresses only ([::1]:2323 for IPv6). The
-// listening socket, or -1 with errno (EINVAL for a malformed value).
-int listen_start(const char* value, std::string* where);
+// NORVDIAL_LISTEN's value, [address:]port [raw]: loopback (127.0.0.1)
+// unless an address is given, numeric addresses only ([::1]:2323 for
+// IPv6); raw (set in *raw) when callers get a plain TCP stream rather than
+// telnet. The listening socket, or -1 with errno (EINVAL for a malformed
+// value).
+int listen_start(const char* value, std::string* where, bool* raw);
 
 } // namespace host
