@@ -29,7 +29,16 @@ class NorvdialNetE2E : public ::testing::Test {
         std::ofstream(dir.path / "phonebook") << book_text;
         return {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + (dir.path / "phonebook").string()};
     }
+    // A free loopback port, and the far side's folder holding SENT.BIN.
+    int far_side_with(const std::string& data) {
+        int number = 0;
+        ::close(testing_net::listen_loopback(&number, 1));
+        std::filesystem::create_directory(far);
+        std::ofstream(far / "SENT.BIN", std::ios::binary) << data;
+        return number;
+    }
     TempDir dir;
+    std::filesystem::path far = dir.path / "far";
 };
 
 // A child process, killed at the end unless it has ended by itself.
@@ -47,6 +56,42 @@ struct Child {
         }
     }
 };
+
+// socat between the address and the program, in the folder, its messages
+// in the log (-d -d: it says when it listens).
+void start_socat(Child& peer, const std::filesystem::path& folder, const std::string& address,
+                 const std::string& program, const std::string& log) {
+    peer.pid = ::fork();
+    if (peer.pid == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        std::string exec = "EXEC:" + program;
+        ::execlp("socat", "socat", "-d", "-d", address.c_str(), exec.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+}
+
+// A file of every byte value, 0xFF and telnet's other commands among them.
+std::string every_byte_data() {
+    std::string data(64 * 1024, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return data;
+}
+
+// F4 in the terminal receives GOT.BIN; true once the transfer says it
+// succeeded.
+bool receive_with_f4(TmuxSession& t) {
+    t.keys({"F4"});
+    if (!t.wait_for("<< Please Input file name to receive:"))
+        return false;
+    t.type("GOT.BIN");
+    t.keys({"Enter"});
+    return t.wait_for("File successfully transferred", 30000);
+}
 
 } // namespace
 
@@ -114,28 +159,13 @@ TEST_F(NorvdialNetE2E, AutoAnswerRingsAnswersAndTalksWithTheCaller) {
 }
 
 TEST_F(NorvdialNetE2E, F4ReceivesAFileFromSxOverARawCall) {
-    int number = 0;
-    ::close(testing_net::listen_loopback(&number, 1));
-    std::filesystem::path far = dir.path / "far";
-    std::filesystem::create_directory(far);
-    std::string data(64 * 1024, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-    std::ofstream(far / "SENT.BIN", std::ios::binary) << data;
+    std::string data = every_byte_data();
+    int number = far_side_with(data);
     // sx answers the call through socat, which says when it listens.
     std::string log = (far / "socat.log").string();
     Child peer;
-    peer.pid = ::fork();
-    if (peer.pid == 0) {
-        if (::chdir(far.c_str()) != 0)
-            ::_exit(126);
-        int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, 2);
-        std::string listen = "TCP-LISTEN:" + std::to_string(number) + ",reuseaddr";
-        ::execlp("socat", "socat", "-d", "-d", listen.c_str(), "EXEC:sx SENT.BIN",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    start_socat(peer, far, "TCP-LISTEN:" + std::to_string(number) + ",reuseaddr", "sx SENT.BIN",
+                log);
     ASSERT_GT(peer.pid, 0);
     EXPECT_TRUE(eventually([&] { return e2e::slurp(log).find("listening") != std::string::npos; }));
     TmuxSession t(dialer(), dir.str(),
@@ -146,13 +176,32 @@ TEST_F(NorvdialNetE2E, F4ReceivesAFileFromSxOverARawCall) {
     t.type("ATDT5550100");
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
-    t.keys({"F4"});
-    ASSERT_TRUE(t.wait_for("<< Please Input file name to receive:")) << t.screen();
-    t.type("GOT.BIN");
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("File successfully transferred", 30000)) << t.screen();
+    ASSERT_TRUE(receive_with_f4(t)) << t.screen();
     EXPECT_EQ(e2e::slurp(dir.path / "GOT.BIN"), data);
     EXPECT_TRUE(eventually([&] { return peer.ended(); }));
+    t.keys({"F10"});
+    t.keys({"Escape"});
+}
+
+TEST_F(NorvdialNetE2E, AutoAnswerTakesARawCallerAndF4ReceivesItsFile) {
+    std::string data = every_byte_data();
+    int number = far_side_with(data);
+    std::vector<std::string> settings = env("");
+    settings.push_back("NORVDIAL_LISTEN=" + std::to_string(number) + " raw");
+    TmuxSession t(dialer(), dir.str(), settings);
+    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+    t.type("a");
+    ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
+    // The caller runs sx over a plain TCP stream.
+    Child peer;
+    start_socat(peer, far, "TCP:127.0.0.1:" + std::to_string(number), "sx SENT.BIN",
+                (far / "socat.log").string());
+    ASSERT_GT(peer.pid, 0);
+    ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
+    ASSERT_TRUE(receive_with_f4(t)) << t.screen();
+    EXPECT_EQ(e2e::slurp(dir.path / "GOT.BIN"), data);
+    EXPECT_TRUE(eventually([&] { return peer.ended(); }));
+    EXPECT_TRUE(t.wait_for("NO CARRIER")) << t.screen();
     t.keys({"F10"});
     t.keys({"Escape"});
 }
