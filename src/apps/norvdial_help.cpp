@@ -50,8 +50,9 @@ environment:
                    the network modem's phone book of numbers and hosts
                    (default $XDG_CONFIG_HOME/norvdial/phonebook, else
                    ~/.config/norvdial/phonebook)
-  NORVDIAL_LISTEN  [address:]port the network modem answers calls on
-                   (127.0.0.1 unless an address is given)
+  NORVDIAL_LISTEN  [address:]port [raw] the network modem answers calls on
+                   (127.0.0.1 unless an address is given); callers get
+                   telnet, or a plain TCP stream with raw
   PELTAR_LPT1, LPDEST, PRINTER
                    the print queue when capture goes to PRN, the first one set
                    (the queue peltar's LPT1 prints on); else the default queue
