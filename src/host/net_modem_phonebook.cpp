@@ -3,6 +3,7 @@
 
 #include "host/private/unique_fd.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace host {
 
@@ -95,6 +97,27 @@ int parse_line(const char* line, std::size_t length, PhoneBookEntry& entry) {
 bool ends_with(const char* text, std::size_t length, const char* tail, std::size_t tail_length) {
     return tail_length <= length &&
            std::memcmp(text + length - tail_length, tail, tail_length) == 0;
+}
+
+// Dial modifiers after which the rest is dialed once the call is placed:
+// pause, wait for dial tone, wait for quiet, flash, back to command state.
+bool is_pause(char c) {
+    return std::strchr(",Ww@!;", c) != nullptr;
+}
+
+// A phone number as a dial string may hold it: digits, the usual
+// separators, the tone keys and the dial modifiers, and one digit at least.
+// A dotted IPv4 address is an address, not a number.
+bool number_shaped(const char* text) {
+    bool digit = false;
+    for (const char* p = text; *p; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            digit = true;
+        else if (!std::strchr(" -()+./#*TtPp", *p) && !is_pause(*p))
+            return false;
+    }
+    in_addr address;
+    return digit && inet_pton(AF_INET, text, &address) != 1;
 }
 
 } // namespace
@@ -218,19 +241,33 @@ void read_phonebook(const char* path, PhoneBook& book) {
 }
 
 const PhoneBookEntry* phonebook_lookup(const PhoneBook& book, const char* dial) {
+    // The number may end at the end of the digits or where a pause begins
+    // what is dialed after the call is placed (a charge number, say).
     char digits[128];
+    std::size_t ends[64];
     std::size_t n = 0;
-    for (const char* p = dial; *p && n + 1 < sizeof digits; ++p)
+    int end_count = 0;
+    for (const char* p = dial; *p && n + 1 < sizeof digits; ++p) {
         if (std::isdigit(static_cast<unsigned char>(*p)))
             digits[n++] = *p;
+        else if (is_pause(*p) && end_count < static_cast<int>(std::size(ends)) - 1 &&
+                 (end_count == 0 || ends[end_count - 1] != n))
+            ends[end_count++] = n;
+    }
+    ends[end_count++] = n;
     const PhoneBookEntry* best = nullptr;
     std::size_t best_length = 0;
     for (int i = 0; i < book.count; ++i) {
         const PhoneBookEntry& e = book.entries[i];
         std::size_t length = std::strlen(e.digits);
-        if (length > best_length && ends_with(digits, n, e.digits, length)) {
-            best = &e;
-            best_length = length;
+        if (length <= best_length)
+            continue;
+        for (int k = 0; k < end_count; ++k) {
+            if (ends_with(digits, ends[k], e.digits, length)) {
+                best = &e;
+                best_length = length;
+                break;
+            }
         }
     }
     return best;
@@ -255,7 +292,7 @@ bool dial_names_host(const char* dial, DialTarget& target) {
     for (const char* p = name; *p; ++p)
         if (std::isalpha(static_cast<unsigned char>(*p)) || std::strchr(".:[", *p))
             name_like = true;
-    if (!name_like)
+    if (!name_like || number_shaped(name))
         return false;
     DialTarget parsed;
     if (!parse_host_port(name, parsed))

@@ -169,6 +169,12 @@ TEST(NetModemPhoneBook, TheLongestEndingOfTheDialedDigitsWins) {
         {"T1-805-555-0134", nullptr},
         {"T", nullptr},
         {"W9,99", "other"},
+        // What follows a pause is dialed after the call is placed (a
+        // charge number, an extension): the number may end before it.
+        {"T1-805-555-0133,,,12345678", "distant"},
+        {"T9W1-805-555-0133@99", "distant"},
+        {"T555-0133;", "local"},
+        {"T1-805-555-0134,,0133", "short"},
     };
     for (const auto& c : cases) {
         const host::PhoneBookEntry* e = host::phonebook_lookup(book, c.dial);
@@ -184,8 +190,14 @@ TEST(NetModemPhoneBook, DialStringsThatNameAHost) {
     EXPECT_TRUE(host::dial_names_host("T127.0.0.1", t));
     EXPECT_STREQ(t.host, "127.0.0.1");
     EXPECT_EQ(t.port, 23);
-    EXPECT_FALSE(host::dial_names_host("T1-805-555-0133", t));
-    EXPECT_FALSE(host::dial_names_host("T555,0190", t));
+    EXPECT_TRUE(host::dial_names_host("Tw3.example.org", t));
+    EXPECT_STREQ(t.host, "w3.example.org");
+    // Phone numbers, with the separators and dial modifiers a dial string
+    // may hold, are never taken for host names.
+    for (const char* number :
+         {"T1-805-555-0133", "T555,0190", "T9W1-805-555-0133", "T805.555.0133", "T*70,555-0190",
+          "T1 (805) 555-0133", "T9,,P1-805-555-0133@", "T555-0133;"})
+        EXPECT_FALSE(host::dial_names_host(number, t)) << number;
     EXPECT_FALSE(host::dial_names_host("Tbad host;rm", t));
 }
 

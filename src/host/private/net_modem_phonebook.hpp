@@ -41,10 +41,12 @@ void read_phonebook(const char* path, PhoneBook& book);
 // Parses the text of a phone book (the file's contents).
 void parse_phonebook(const char* text, std::size_t size, PhoneBook& book);
 // The entry whose digits are the longest ending of the dial string's
-// digits, or nullptr.
+// digits, or of its digits before a pause or wait (",", "W", "@", "!",
+// ";") that starts what is dialed once the call is placed; or nullptr.
 const PhoneBookEntry* phonebook_lookup(const PhoneBook& book, const char* dial);
 // A dial string that names a host ("bbs.example.org:2323", "127.0.0.1")
-// instead of a number: the target, telnet. False for a phone number.
+// instead of a number: the target, telnet. False for a phone number, also
+// one with dots or dial modifiers in it ("805.555.0133", "9W555-0190").
 bool dial_names_host(const char* dial, DialTarget& target);
 // A TCP port number, 1 to 65535, in decimal digits alone.
 bool parse_port(const char* text, int* port);
