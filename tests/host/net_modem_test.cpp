@@ -207,6 +207,39 @@ TEST(NetModemPhoneBook, MissingFileIsReportedNotFatal) {
     EXPECT_EQ(book.count, 0);
     EXPECT_NE(host::phonebook_problem("/nonexistent/phonebook", book).find("No such file"),
               std::string::npos);
+    host::read_phonebook("/", book); // a path that opens but cannot be read
+    EXPECT_NE(host::phonebook_problem("/", book).find("Is a directory"), std::string::npos);
+}
+
+TEST(NetModemPhoneBook, TheBookIsNamedOrInTheUsersConfigurationFolder) {
+    struct {
+        const char* named;
+        const char* config;
+        const char* path;
+    } cases[] = {
+        {"/srv/book", "/cfg", "/srv/book"},
+        {"", "/cfg", "/cfg/norvdial/phonebook"},
+        {nullptr, nullptr, "/home/u/.config/norvdial/phonebook"},
+        {nullptr, "relative", "/home/u/.config/norvdial/phonebook"}, // not a valid folder
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    // The test's own environment comes back at the end.
+    const char* was[] = {std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")};
+    std::string home = was[0] ? was[0] : "", config = was[1] ? was[1] : "";
+    bool had[] = {was[0] != nullptr, was[1] != nullptr};
+    for (const auto& c : cases) {
+        set("NORVDIAL_PHONEBOOK", c.named);
+        set("XDG_CONFIG_HOME", c.config);
+        set("HOME", "/home/u");
+        EXPECT_EQ(host::phonebook_path(), c.path);
+    }
+    set("HOME", had[0] ? home.c_str() : nullptr);
+    set("XDG_CONFIG_HOME", had[1] ? config.c_str() : nullptr);
 }
 
 std::string queue_text(host::ByteQueue& q) {
