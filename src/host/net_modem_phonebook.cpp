@@ -18,6 +18,8 @@ namespace host {
 namespace {
 
 constexpr std::size_t file_limit = 1 << 20; // more is no phone book
+// The digits a local call leaves: a ten-digit number without its area code.
+constexpr std::size_t local_number_digits = 7;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -270,7 +272,25 @@ const PhoneBookEntry* phonebook_lookup(const PhoneBook& book, const char* dial) 
             }
         }
     }
-    return best;
+    if (best)
+        return best;
+    // A local call goes out without its area code: a number of local length
+    // finds the one entry it ends, none when several areas hold it.
+    for (int k = end_count - 1; k >= 0; --k) {
+        std::size_t length = ends[k];
+        if (length < local_number_digits)
+            continue;
+        const PhoneBookEntry* only = nullptr;
+        int found = 0;
+        for (int i = 0; i < book.count; ++i) {
+            const PhoneBookEntry& e = book.entries[i];
+            if (ends_with(e.digits, std::strlen(e.digits), digits, length) && ++found == 1)
+                only = &e;
+        }
+        if (found == 1)
+            return only;
+    }
+    return nullptr;
 }
 
 bool dial_names_host(const char* dial, DialTarget& target) {

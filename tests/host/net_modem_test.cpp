@@ -154,32 +154,51 @@ TEST(NetModemPhoneBook, LinesReadAndBadOnesCounted) {
               std::string::npos);
 }
 
-TEST(NetModemPhoneBook, TheLongestEndingOfTheDialedDigitsWins) {
-    const char text[] = "0133 short\n555-0133 local\n805-555-0133 distant\n99 other\n";
+struct LookupCase {
+    const char* dial;
+    const char* host; // the entry found, named by its host, or nullptr
+};
+
+// Looks each dial string up in a book made of the text.
+void expect_lookups(const char* text, std::initializer_list<LookupCase> cases) {
     host::PhoneBook book;
-    host::parse_phonebook(text, sizeof text - 1, book);
-    struct {
-        const char* dial;
-        const char* host;
-    } cases[] = {
-        {"T1-805-555-0133", "distant"},
-        {"T555-0133", "local"},
-        {"T714-555-0133", "local"},
-        {"0133", "short"},
-        {"T1-805-555-0134", nullptr},
-        {"T", nullptr},
-        {"W9,99", "other"},
-        // What follows a pause is dialed after the call is placed (a
-        // charge number, an extension): the number may end before it.
-        {"T1-805-555-0133,,,12345678", "distant"},
-        {"T9W1-805-555-0133@99", "distant"},
-        {"T555-0133;", "local"},
-        {"T1-805-555-0134,,0133", "short"},
-    };
+    host::parse_phonebook(text, std::strlen(text), book);
     for (const auto& c : cases) {
         const host::PhoneBookEntry* e = host::phonebook_lookup(book, c.dial);
         EXPECT_STREQ(e ? e->target.host : nullptr, c.host) << c.dial;
     }
+}
+
+TEST(NetModemPhoneBook, TheLongestEndingOfTheDialedDigitsWins) {
+    expect_lookups("0133 short\n555-0133 local\n805-555-0133 distant\n99 other\n",
+                   {
+                       {"T1-805-555-0133", "distant"},
+                       {"T555-0133", "local"},
+                       {"T714-555-0133", "local"},
+                       {"0133", "short"},
+                       {"T1-805-555-0134", nullptr},
+                       {"T", nullptr},
+                       {"W9,99", "other"},
+                       // What follows a pause is dialed after the call is
+                       // placed (a charge number, an extension): the number
+                       // may end before it.
+                       {"T1-805-555-0133,,,12345678", "distant"},
+                       {"T9W1-805-555-0133@99", "distant"},
+                       {"T555-0133;", "local"},
+                       {"T1-805-555-0134,,0133", "short"},
+                   });
+}
+
+TEST(NetModemPhoneBook, ALocalCallWithoutItsAreaCodeFindsTheOneEntryEndingSo) {
+    expect_lookups("714-555-0190 office\n805-555-0190 coast\n714-555-0177 shop\n",
+                   {
+                       {"T555-0177", "shop"},        // "Local Call?" answered Yes
+                       {"T555-0177,,12345", "shop"}, // with what follows a pause
+                       {"T1-714-555-0177", "shop"},  // the whole number still wins
+                       {"T555-0190", nullptr},       // two areas hold it: no guess
+                       {"T55-0177", nullptr},        // too short for a local number
+                       {"T1-805-555-0177", nullptr}, // another area's number
+                   });
 }
 
 TEST(NetModemPhoneBook, DialStringsThatNameAHost) {

@@ -42,7 +42,9 @@ void read_phonebook(const char* path, PhoneBook& book);
 void parse_phonebook(const char* text, std::size_t size, PhoneBook& book);
 // The entry whose digits are the longest ending of the dial string's
 // digits, or of its digits before a pause or wait (",", "W", "@", "!",
-// ";") that starts what is dialed once the call is placed; or nullptr.
+// ";") that starts what is dialed once the call is placed. Failing that, a
+// number of local length (a local call drops its area code) finds the one
+// entry it is an ending of. Else nullptr.
 const PhoneBookEntry* phonebook_lookup(const PhoneBook& book, const char* dial);
 // A dial string that names a host ("bbs.example.org:2323", "127.0.0.1")
 // instead of a number: the target, telnet. False for a phone number, also
