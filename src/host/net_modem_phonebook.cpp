@@ -109,17 +109,20 @@ bool is_pause(char c) {
 
 // A phone number as a dial string may hold it: digits, the usual
 // separators, the tone keys and the dial modifiers, and one digit at least.
-// A dotted IPv4 address is an address, not a number.
+// Dots among letters make a host name ("www2.ptt.pt"), and a dotted IPv4
+// address is an address, not a number.
 bool number_shaped(const char* text) {
-    bool digit = false;
+    bool digit = false, letter = false, dot = false;
     for (const char* p = text; *p; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p)))
-            digit = true;
-        else if (!std::strchr(" -()+./#*TtPp", *p) && !is_pause(*p))
+        unsigned char c = static_cast<unsigned char>(*p);
+        digit = digit || std::isdigit(c);
+        letter = letter || std::isalpha(c);
+        dot = dot || c == '.';
+        if (!std::isdigit(c) && !std::strchr(" -()+./#*TtPp", c) && !is_pause(*p))
             return false;
     }
     in_addr address;
-    return digit && inet_pton(AF_INET, text, &address) != 1;
+    return digit && !(letter && dot) && inet_pton(AF_INET, text, &address) != 1;
 }
 
 } // namespace

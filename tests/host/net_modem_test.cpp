@@ -211,6 +211,8 @@ TEST(NetModemPhoneBook, DialStringsThatNameAHost) {
     EXPECT_EQ(t.port, 23);
     EXPECT_TRUE(host::dial_names_host("Tw3.example.org", t));
     EXPECT_STREQ(t.host, "w3.example.org");
+    EXPECT_TRUE(host::dial_names_host("Twww2.ptt.pt", t));
+    EXPECT_STREQ(t.host, "www2.ptt.pt");
     // Phone numbers, with the separators and dial modifiers a dial string
     // may hold, are never taken for host names.
     for (const char* number :
