@@ -93,6 +93,24 @@ bool receive_with_f4(TmuxSession& t) {
     return t.wait_for("File successfully transferred", 30000);
 }
 
+// Waits for the text; on failure says what was missing and shows the screen.
+::testing::AssertionResult shows(TmuxSession& t, const char* text) {
+    if (t.wait_for(text))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" on\n" << t.screen();
+}
+
+// From the start of the program: the terminal, then F7's dial menu.
+::testing::AssertionResult dial_menu_from_the_terminal(TmuxSession& t) {
+    if (auto r = shows(t, "Esc - Hang Up Modem & Exit Program"); !r)
+        return r;
+    t.type("t");
+    if (auto r = shows(t, "Terminal Mode Commands"); !r)
+        return r;
+    t.keys({"F7"});
+    return shows(t, "Dial Functions");
+}
+
 } // namespace
 
 TEST_F(NorvdialNetE2E, DialsThePhoneBookSystemFromTheTerminalTalksAndHangsUpWithF8) {
@@ -101,11 +119,7 @@ TEST_F(NorvdialNetE2E, DialsThePhoneBookSystemFromTheTerminalTalksAndHangsUpWith
     // The book holds the number as the user knows it; the dialer adds "1-".
     TmuxSession t(dialer({"-B805-555-0133"}), dir.str(),
                   env("805-555-0133 " + system.address() + "\n"));
-    ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
-    t.type("t");
-    ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
-    t.keys({"F7"});
-    ASSERT_TRUE(t.wait_for("Dial Functions"));
+    ASSERT_TRUE(dial_menu_from_the_terminal(t));
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Dialing...ATDT1-805-555-0133")) << t.screen();
     ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
@@ -125,6 +139,36 @@ TEST_F(NorvdialNetE2E, DialsThePhoneBookSystemFromTheTerminalTalksAndHangsUpWith
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
     t.type("h");
     EXPECT_TRUE(eventually([&] { return system.ended == 2; }));
+    t.keys({"Escape"});
+}
+
+TEST_F(NorvdialNetE2E, ALocalCallAndAChargeNumberStillReachTheirBookSystems) {
+    testing_net::LoopbackSystem office, coast;
+    office.banner = "Welcome to the office\r\n";
+    coast.banner = "Welcome to the coast\r\n";
+    ASSERT_TRUE(office.start(true));
+    ASSERT_TRUE(coast.start(true));
+    // The book holds both numbers whole; the dial menu drops the own area
+    // code (714) from the local one and puts the charge number behind the
+    // distant one.
+    TmuxSession t(
+        dialer({"-B714-555-0190", "-H805-555-0133", "-C,,12345678"}), dir.str(),
+        env("714-555-0190 " + office.address() + "\n805-555-0133 " + coast.address() + "\n"));
+    ASSERT_TRUE(dial_menu_from_the_terminal(t));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Local Call?"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Dialing...ATDT555-0190")) << t.screen();
+    EXPECT_TRUE(t.wait_for("Welcome to the office")) << t.screen();
+    t.keys({"F8"});
+    ASSERT_TRUE(t.wait_for("NO CARRIER")) << t.screen();
+    t.keys({"F7"});
+    ASSERT_TRUE(t.wait_for("Dial Functions"));
+    t.type("h");
+    ASSERT_TRUE(t.wait_for("Dialing...ATDT1-805-555-0133,,12345678")) << t.screen();
+    EXPECT_TRUE(t.wait_for("Welcome to the coast")) << t.screen();
+    t.keys({"F8"});
+    t.keys({"F10"});
     t.keys({"Escape"});
 }
 
