@@ -213,6 +213,8 @@ TEST(NetModemPhoneBook, DialStringsThatNameAHost) {
     EXPECT_STREQ(t.host, "w3.example.org");
     EXPECT_TRUE(host::dial_names_host("Twww2.ptt.pt", t));
     EXPECT_STREQ(t.host, "www2.ptt.pt");
+    EXPECT_TRUE(host::dial_names_host("T[::1]:2323", t));
+    EXPECT_STREQ(t.host, "::1");
     // Phone numbers, with the separators and dial modifiers a dial string
     // may hold, are never taken for host names.
     for (const char* number :
