@@ -579,6 +579,9 @@ TEST_F(NetModemCall, FailuresToConnect) {
     send("ATDT555-0199\r");
     EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
     EXPECT_EQ(seen.find("Phone book", seen.find("Phone book") + 1), std::string::npos);
+    // An address no connection can reach fails at once, not after S7.
+    send("ATDT255.255.255.255:23\r");
+    EXPECT_TRUE(expect("\r\nNO CARRIER\r\n"));
 }
 
 TEST_F(NetModemCall, NoAnswerAfterS7AndAKeyAbortsDialing) {
