@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -32,41 +31,15 @@ namespace {
 
 constexpr std::size_t file_size = 2 * 1024 * 1024;
 
-pid_t spawn(const std::string& dir, const std::vector<std::string>& args) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 void reap(pid_t pid) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 }
 
-// Two joined pseudo-terminals in a scratch folder, with the file to send.
-struct Line {
-    std::string dir;
-    pid_t socat = -1;
-    Line() {
-        char templ[] = "/tmp/benchxm-XXXXXX";
-        dir = ::mkdtemp(templ);
+// A scratch folder with the file to send, near and far (in far/).
+struct Scratch {
+    std::string dir = testing_pty::make_temp_dir("benchxm");
+    Scratch() {
         std::mt19937 random(1);
         std::string data(file_size, '\0');
         for (char& c : data)
@@ -74,18 +47,26 @@ struct Line {
         std::ofstream(dir + "/DATA.BIN", std::ios::binary) << data;
         ::mkdir((dir + "/far").c_str(), 0700);
         std::ofstream(dir + "/far/DATA.BIN", std::ios::binary) << data;
-        socat = spawn(dir, {"socat", "pty,raw,echo=0,link=" + dir + "/a",
-                            "pty,raw,echo=0,link=" + dir + "/b"});
-        while (!exists(dir + "/a") || !exists(dir + "/b"))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ~Line() {
-        reap(socat);
-        std::system(("rm -rf '" + dir + "'").c_str());
+    ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
+};
+
+// Two joined pseudo-terminals in a scratch folder.
+struct Line : Scratch {
+    pid_t socat = -1;
+    Line() {
+        socat = testing_pty::spawn_program(
+            {"socat", "pty,raw,echo=0,link=" + dir + "/a", "pty,raw,echo=0,link=" + dir + "/b"},
+            dir);
+        testing_pty::wait_until([&] {
+            return testing_pty::path_exists(dir + "/a") && testing_pty::path_exists(dir + "/b");
+        });
     }
+    ~Line() { reap(socat); }
     // lrzsz on the far end, joined to b.
     pid_t peer(const std::string& command, const std::string& where) const {
-        return spawn(where, {"socat", "OPEN:" + dir + "/b,raw,echo=0", "EXEC:" + command});
+        return testing_pty::spawn_program(
+            {"socat", "OPEN:" + dir + "/b,raw,echo=0", "EXEC:" + command}, where);
     }
 };
 
@@ -167,26 +148,24 @@ void ReceiveFromSx(benchmark::State& state) {
         [](const Line& line) { return line.peer("sx DATA.BIN", line.dir + "/far"); }, false);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // One lrzsz pair transfer on a pseudo-terminal: seconds from starting rx
 // to both ending, or -1 when the file did not arrive whole.
 double pair_on_pseudo_terminal() {
     Line line;
-    pid_t sx = spawn(line.dir + "/far",
-                     {"socat", "OPEN:" + line.dir + "/a,raw,echo=0", "EXEC:sx DATA.BIN"});
+    pid_t sx = testing_pty::spawn_program(
+        {"socat", "OPEN:" + line.dir + "/a,raw,echo=0", "EXEC:sx DATA.BIN"}, line.dir + "/far");
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
     auto start = std::chrono::steady_clock::now();
-    pid_t rx =
-        spawn(line.dir, {"socat", "OPEN:" + line.dir + "/b,raw,echo=0", "EXEC:rx -c OUT.BIN"});
+    pid_t rx = testing_pty::spawn_program(
+        {"socat", "OPEN:" + line.dir + "/b,raw,echo=0", "EXEC:rx -c OUT.BIN"}, line.dir);
     ::waitpid(rx, nullptr, 0);
     ::waitpid(sx, nullptr, 0);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return slurp(line.dir + "/OUT.BIN") == slurp(line.dir + "/DATA.BIN") ? seconds : -1;
+    return testing_pty::read_whole(line.dir + "/OUT.BIN") ==
+                   testing_pty::read_whole(line.dir + "/DATA.BIN")
+               ? seconds
+               : -1;
 }
 
 void LrzszPairSxToRx(benchmark::State& state) {
@@ -202,7 +181,7 @@ void LrzszPairSxToRx(benchmark::State& state) {
 
 // COM1 on the built-in modem, the far side dialed from a phone book as a
 // raw system: true at CONNECT. What follows it is left for the transfer.
-bool call_far_side(const Line& line, const testing_net::SocatSystem& far_side) {
+bool call_far_side(const Scratch& line, const testing_net::SocatSystem& far_side) {
     std::string book = line.dir + "/phonebook";
     std::ofstream(book) << "555-0100 " << far_side.address() << " raw\n";
     ::setenv("NORVDIAL_PHONEBOOK", book.c_str(), 1);
@@ -232,7 +211,7 @@ bool call_far_side(const Line& line, const testing_net::SocatSystem& far_side) {
 // the far side's end, or -1 when the file did not arrive whole.
 double through_net_modem(const std::string& command, bool far_receives, const char* name,
                          std::int16_t transfer_mode, int (*transfer)(const serial::XmodemCaller&)) {
-    Line line;
+    Scratch line;
     testing_net::SocatSystem far_side;
     std::string far = line.dir + "/far";
     if (!far_side.start(command, far) || !call_far_side(line, far_side) ||
@@ -250,8 +229,10 @@ double through_net_modem(const std::string& command, bool far_receives, const ch
     serial::serial_reset();
     if (::chdir("/") != 0 || !ended)
         return -1;
-    std::string sent = slurp(far_receives ? line.dir + "/DATA.BIN" : far + "/DATA.BIN");
-    std::string got = slurp(far_receives ? far + "/OUT.BIN" : line.dir + "/" + name);
+    std::string sent =
+        testing_pty::read_whole(far_receives ? line.dir + "/DATA.BIN" : far + "/DATA.BIN");
+    std::string got =
+        testing_pty::read_whole(far_receives ? far + "/OUT.BIN" : line.dir + "/" + name);
     return got == sent ? seconds : -1;
 }
 

@@ -230,17 +230,7 @@ struct SocatSystem {
         return pid > 0;
     }
     void run(const std::string& line, const std::string& command, const std::string& folder) {
-        pid = ::fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (::chdir(folder.c_str()) != 0)
-                ::_exit(126);
-            std::string exec = "EXEC:" + command;
-            ::execlp("socat", "socat", line.c_str(), exec.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        pid = testing_pty::spawn_program({"socat", line, "EXEC:" + command}, folder);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(port); }
     // Waits for the call's program, and so socat, to end.

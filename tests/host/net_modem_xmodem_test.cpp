@@ -16,36 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts a program with the descriptor as its standard input and output.
-pid_t spawn_on(int fd, const std::vector<std::string>& args, const std::string& dir) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(fd, 0);
-        ::dup2(fd, 1);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return child;
-}
 
 // Waits for the child to end; its exit status, or -1 after the deadline
 // (it is then killed).
@@ -130,7 +102,7 @@ class NetModemXmodem : public ::testing::Test {
         }
         int fd = port_for_program();
         ASSERT_GE(fd, 0);
-        pid_t program = spawn_on(fd, near, dir + "/near");
+        pid_t program = testing_pty::spawn_program(near, dir + "/near", fd);
         ::close(fd);
         EXPECT_EQ(wait_end(program, 60000), 0);
     }
@@ -143,13 +115,14 @@ class NetModemXmodem : public ::testing::Test {
 TEST_F(NetModemXmodem, ReceivesAFileThatSxSends) {
     std::ofstream(dir + "/far/sent.bin", std::ios::binary) << content;
     transfer("sx -q sent.bin", {"rx", "-q", "got.bin"});
-    EXPECT_TRUE(slurp(dir + "/near/got.bin") == content);
+    EXPECT_TRUE(testing_pty::read_whole(dir + "/near/got.bin") == content);
 }
 
 TEST_F(NetModemXmodem, SendsAFileThatRxReceives) {
     std::ofstream(dir + "/near/sent.bin", std::ios::binary) << content;
     transfer("rx -q got.bin", {"sx", "-q", "sent.bin"});
-    EXPECT_TRUE(testing_net::eventually([&] { return slurp(dir + "/far/got.bin") == content; }));
+    EXPECT_TRUE(testing_net::eventually(
+        [&] { return testing_pty::read_whole(dir + "/far/got.bin") == content; }));
 }
 
 // The far side calls in over a plain TCP stream: the modem listening raw
@@ -157,13 +130,14 @@ TEST_F(NetModemXmodem, SendsAFileThatRxReceives) {
 TEST_F(NetModemXmodem, ReceivesAFileThatACallerSends) {
     std::ofstream(dir + "/far/sent.bin", std::ios::binary) << content;
     transfer("sx -q sent.bin", {"rx", "-q", "got.bin"}, true);
-    EXPECT_TRUE(slurp(dir + "/near/got.bin") == content);
+    EXPECT_TRUE(testing_pty::read_whole(dir + "/near/got.bin") == content);
 }
 
 TEST_F(NetModemXmodem, SendsAFileToACallerThatReceives) {
     std::ofstream(dir + "/near/sent.bin", std::ios::binary) << content;
     transfer("rx -q got.bin", {"sx", "-q", "sent.bin"}, true);
-    EXPECT_TRUE(testing_net::eventually([&] { return slurp(dir + "/far/got.bin") == content; }));
+    EXPECT_TRUE(testing_net::eventually(
+        [&] { return testing_pty::read_whole(dir + "/far/got.bin") == content; }));
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,36 @@ inline bool stty(const std::string& device, const char* setting) {
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+// A file's bytes, as they stand (none when it cannot be read).
+inline std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts a program in the folder, its output and errors thrown away; with
+// a line descriptor, its standard input and output are that line. The
+// child's pid (-1 when it could not be made).
+inline pid_t spawn_program(const std::vector<std::string>& args, const std::string& dir,
+                           int line = -1) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        int null = ::open("/dev/null", O_RDWR);
+        if (line >= 0)
+            ::dup2(line, 0);
+        ::dup2(line >= 0 ? line : null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
 }
 
 // Waits until the condition holds; false after the (generous) deadline.

@@ -119,14 +119,8 @@ inline ::testing::AssertionResult delivered(const std::string& got, const std::s
     return ::testing::AssertionSuccess();
 }
 
-inline std::string read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 using testing_pty::LrzszPeer;
+using testing_pty::read_whole;
 
 // What a relay between the program and its peer does to the line. Packets
 // and ACKs are counted from 1.
