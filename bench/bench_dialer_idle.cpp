@@ -54,13 +54,7 @@ void BM_ReadTimedOnSilentLine(benchmark::State& state) {
         return;
     }
     ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
-    serial::serial_reset();
-    if (serial::serial_open(1, 0) != serial::open_ok) {
-        state.SkipWithError("port did not open");
-        return;
-    }
-    bench_idle::measure_idle_read(state, idle_seconds);
-    serial::serial_reset();
+    bench_idle::measure_idle_on_com1(state, idle_seconds);
 }
 BENCHMARK(BM_ReadTimedOnSilentLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

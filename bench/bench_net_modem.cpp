@@ -227,13 +227,7 @@ void BM_NetModemIdleListening(benchmark::State& state) {
     ::close(testing_net::listen_loopback(&number, 1));
     ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
     ::setenv("NORVDIAL_COM1", "net", 1);
-    serial::serial_reset();
-    if (serial::serial_open(1, 0) != serial::open_ok) {
-        state.SkipWithError("port did not open");
-        return;
-    }
-    bench_idle::measure_idle_read(state, idle_seconds);
-    serial::serial_reset();
+    bench_idle::measure_idle_on_com1(state, idle_seconds);
     ::unsetenv("NORVDIAL_LISTEN");
 }
 BENCHMARK(BM_NetModemIdleListening)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

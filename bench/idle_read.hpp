@@ -27,4 +27,16 @@ inline void measure_idle_read(benchmark::State& state, int seconds) {
     }
 }
 
+// Opens COM1 (the device or modem NORVDIAL_COM1 names) and measures the
+// idle read on it.
+inline void measure_idle_on_com1(benchmark::State& state, int seconds) {
+    serial::serial_reset();
+    if (serial::serial_open(1, 0) != serial::open_ok) {
+        state.SkipWithError("port did not open");
+        return;
+    }
+    measure_idle_read(state, seconds);
+    serial::serial_reset();
+}
+
 } // namespace bench_idle
