@@ -95,8 +95,9 @@ double flood_through_modem(const std::string& dir, bool telnet) {
     return arrived ? seconds : -1;
 }
 
-// One flood written into a pseudo-terminal that is COM1.
-double flood_from_pseudo_terminal() {
+// One flood written into a pseudo-terminal that is COM1: the same text,
+// made before the clock starts, as the systems send.
+double flood_from_pseudo_terminal(const std::string& text) {
     int master = -1, slave = -1;
     char name[128];
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
@@ -105,7 +106,7 @@ double flood_from_pseudo_terminal() {
     serial::serial_reset();
     double seconds = -1;
     if (serial::serial_open(1, 0) == serial::open_ok) {
-        std::thread writer([master] { write_all(master, std::string(flood_bytes, 'x')); });
+        std::thread writer([master, &text] { write_all(master, text); });
         auto start = std::chrono::steady_clock::now();
         bool arrived = drain(flood_bytes);
         auto end = std::chrono::steady_clock::now();
@@ -125,8 +126,9 @@ constexpr int flood_rounds = 9;
 // the modem over telnet and over raw TCP.
 void BM_FloodNetModemVsPseudoTerminal(benchmark::State& state) {
     std::string dir = testing_pty::make_temp_dir("benchnet");
+    std::string text = flood_text();
     bench::interleave(state,
-                      {{"pty", [] { return flood_from_pseudo_terminal(); }},
+                      {{"pty", [&] { return flood_from_pseudo_terminal(text); }},
                        {"telnet", [&] { return flood_through_modem(dir, true); }},
                        {"raw", [&] { return flood_through_modem(dir, false); }}},
                       flood_rounds);
