@@ -4,6 +4,7 @@
 #include <libtelnet.h>
 
 #include <cstring>
+#include <functional>
 
 namespace host {
 
@@ -43,40 +44,42 @@ void to_port_data(TelnetLink& link, const unsigned char* data, std::size_t size)
     link.cr_in = data[size - 1] == '\r';
 }
 
+// Only plain data reaching the end of what libtelnet is being given leaves
+// it between commands. An undone IAC IAC comes from a byte of libtelnet's
+// own, outside what it was given (std::greater_equal orders any pointers).
+bool reaches_fed_end(const TelnetLink& link, const telnet_event_t& event) {
+    if (event.type != TELNET_EV_DATA)
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(event.data.buffer);
+    return std::greater_equal<const unsigned char*>()(data, link.fed_begin) &&
+           data + event.data.size == link.fed_end;
+}
+
 void on_event(telnet_t*, telnet_event_t* event, void* user) {
     TelnetLink& link = *static_cast<TelnetLink*>(user);
     // Once the protocol has failed, libtelnet may still go on with the
     // rest of what it was given (inflating it, say): none of it is taken.
     if (link.failed)
         return;
-    // Only plain data reaching the end of what libtelnet was given leaves
-    // it between commands; an undone IAC IAC comes from a byte of its own.
-    const auto* data = reinterpret_cast<const unsigned char*>(event->data.buffer);
     if (link.fed_end)
-        link.between_commands = event->type == TELNET_EV_DATA && data >= link.fed_begin &&
-                                data + event->data.size == link.fed_end;
+        link.between_commands = reaches_fed_end(link, *event);
     switch (event->type) {
     case TELNET_EV_DATA:
-        to_port_data(link, data, event->data.size);
+        to_port_data(link, reinterpret_cast<const unsigned char*>(event->data.buffer),
+                     event->data.size);
         break;
     case TELNET_EV_SEND:
         link.to_net->append(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_WILL:
-        if (event->neg.telopt == TELNET_TELOPT_BINARY)
-            link.binary_in = true;
-        break;
     case TELNET_EV_WONT:
         if (event->neg.telopt == TELNET_TELOPT_BINARY)
-            link.binary_in = false;
+            link.binary_in = event->type == TELNET_EV_WILL;
         break;
     case TELNET_EV_DO:
-        if (event->neg.telopt == TELNET_TELOPT_BINARY)
-            link.binary_out = true;
-        break;
     case TELNET_EV_DONT:
         if (event->neg.telopt == TELNET_TELOPT_BINARY)
-            link.binary_out = false;
+            link.binary_out = event->type == TELNET_EV_DO;
         break;
     case TELNET_EV_ERROR:
         link.failed = true;
