@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
-#include <signal.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -29,50 +26,14 @@ class NorvdialNetE2E : public ::testing::Test {
         std::ofstream(dir.path / "phonebook") << book_text;
         return {"NORVDIAL_COM1=net", "NORVDIAL_PHONEBOOK=" + (dir.path / "phonebook").string()};
     }
-    // A free loopback port, and the far side's folder holding SENT.BIN.
-    int far_side_with(const std::string& data) {
-        int number = 0;
-        ::close(testing_net::listen_loopback(&number, 1));
+    // The far side's folder, holding SENT.BIN.
+    void far_folder_holding(const std::string& data) {
         std::filesystem::create_directory(far);
         std::ofstream(far / "SENT.BIN", std::ios::binary) << data;
-        return number;
     }
     TempDir dir;
     std::filesystem::path far = dir.path / "far";
 };
-
-// A child process, killed at the end unless it has ended by itself.
-struct Child {
-    pid_t pid = -1;
-    bool ended() {
-        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid)
-            pid = -1;
-        return pid <= 0;
-    }
-    ~Child() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// socat between the address and the program, in the folder, its messages
-// in the log (-d -d: it says when it listens).
-void start_socat(Child& peer, const std::filesystem::path& folder, const std::string& address,
-                 const std::string& program, const std::string& log) {
-    peer.pid = ::fork();
-    if (peer.pid == 0) {
-        if (::chdir(folder.c_str()) != 0)
-            ::_exit(126);
-        int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, 2);
-        std::string exec = "EXEC:" + program;
-        ::execlp("socat", "socat", "-d", "-d", address.c_str(), exec.c_str(),
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-}
 
 // A file of every byte value, 0xFF and telnet's other commands among them.
 std::string every_byte_data() {
@@ -204,16 +165,11 @@ TEST_F(NorvdialNetE2E, AutoAnswerRingsAnswersAndTalksWithTheCaller) {
 
 TEST_F(NorvdialNetE2E, F4ReceivesAFileFromSxOverARawCall) {
     std::string data = every_byte_data();
-    int number = far_side_with(data);
-    // sx answers the call through socat, which says when it listens.
-    std::string log = (far / "socat.log").string();
-    Child peer;
-    start_socat(peer, far, "TCP-LISTEN:" + std::to_string(number) + ",reuseaddr", "sx SENT.BIN",
-                log);
-    ASSERT_GT(peer.pid, 0);
-    EXPECT_TRUE(eventually([&] { return e2e::slurp(log).find("listening") != std::string::npos; }));
-    TmuxSession t(dialer(), dir.str(),
-                  env("5550100 127.0.0.1:" + std::to_string(number) + " raw\n"));
+    far_folder_holding(data);
+    // sx answers the call through socat.
+    testing_net::SocatSystem peer;
+    ASSERT_TRUE(peer.start("sx SENT.BIN", far.string()));
+    TmuxSession t(dialer(), dir.str(), env("5550100 " + peer.address() + " raw\n"));
     ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
     t.type("t");
     ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
@@ -222,14 +178,16 @@ TEST_F(NorvdialNetE2E, F4ReceivesAFileFromSxOverARawCall) {
     ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
     ASSERT_TRUE(receive_with_f4(t)) << t.screen();
     EXPECT_EQ(e2e::slurp(dir.path / "GOT.BIN"), data);
-    EXPECT_TRUE(eventually([&] { return peer.ended(); }));
+    EXPECT_TRUE(peer.wait_end(10000));
     t.keys({"F10"});
     t.keys({"Escape"});
 }
 
 TEST_F(NorvdialNetE2E, AutoAnswerTakesARawCallerAndF4ReceivesItsFile) {
     std::string data = every_byte_data();
-    int number = far_side_with(data);
+    far_folder_holding(data);
+    int number = 0;
+    ::close(testing_net::listen_loopback(&number, 1));
     std::vector<std::string> settings = env("");
     settings.push_back("NORVDIAL_LISTEN=" + std::to_string(number) + " raw");
     TmuxSession t(dialer(), dir.str(), settings);
@@ -237,14 +195,12 @@ TEST_F(NorvdialNetE2E, AutoAnswerTakesARawCallerAndF4ReceivesItsFile) {
     t.type("a");
     ASSERT_TRUE(t.wait_for("Terminal Mode Commands")) << t.screen();
     // The caller runs sx over a plain TCP stream.
-    Child peer;
-    start_socat(peer, far, "TCP:127.0.0.1:" + std::to_string(number), "sx SENT.BIN",
-                (far / "socat.log").string());
-    ASSERT_GT(peer.pid, 0);
+    testing_net::SocatSystem peer;
+    ASSERT_TRUE(peer.call(number, "sx SENT.BIN", far.string()));
     ASSERT_TRUE(t.wait_for("CONNECT")) << t.screen();
     ASSERT_TRUE(receive_with_f4(t)) << t.screen();
     EXPECT_EQ(e2e::slurp(dir.path / "GOT.BIN"), data);
-    EXPECT_TRUE(eventually([&] { return peer.ended(); }));
+    EXPECT_TRUE(peer.wait_end(10000));
     EXPECT_TRUE(t.wait_for("NO CARRIER")) << t.screen();
     t.keys({"F10"});
     t.keys({"Escape"});
