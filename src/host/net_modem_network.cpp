@@ -5,7 +5,6 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
-#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,9 +78,7 @@ int listen_start(const char* value, std::string* where, bool* raw) {
         std::size_t word = text.find_first_not_of(" \t", blank);
         std::string kind = word == std::string::npos ? "" : text.substr(word);
         text.resize(blank);
-        if (strcasecmp(kind.c_str(), "raw") == 0) {
-            *raw = true;
-        } else if (strcasecmp(kind.c_str(), "telnet") != 0) {
+        if (!link_kind_word(kind.data(), kind.size(), *raw)) {
             errno = EINVAL;
             return -1;
         }

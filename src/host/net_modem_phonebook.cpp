@@ -87,12 +87,8 @@ int parse_line(const char* line, std::size_t length, PhoneBookEntry& entry) {
     entry.target = DialTarget{};
     if (!parse_host_port(host, entry.target))
         return -1;
-    if (count == 3) {
-        if (size[2] == 3 && strncasecmp(word[2], "raw", 3) == 0)
-            entry.target.raw = true;
-        else if (!(size[2] == 6 && strncasecmp(word[2], "telnet", 6) == 0))
-            return -1;
-    }
+    if (count == 3 && !link_kind_word(word[2], size[2], entry.target.raw))
+        return -1;
     return 1;
 }
 
@@ -294,6 +290,16 @@ const PhoneBookEntry* phonebook_lookup(const PhoneBook& book, const char* dial) 
             return only;
     }
     return nullptr;
+}
+
+bool link_kind_word(const char* word, std::size_t size, bool& raw) {
+    if (size == 3 && strncasecmp(word, "raw", 3) == 0)
+        raw = true;
+    else if (size == 6 && strncasecmp(word, "telnet", 6) == 0)
+        raw = false;
+    else
+        return false;
+    return true;
 }
 
 bool dial_names_host(const char* dial, DialTarget& target) {

@@ -54,6 +54,9 @@ bool dial_names_host(const char* dial, DialTarget& target);
 bool parse_port(const char* text, int* port);
 // host[:port] or [address]:port into target. False when malformed.
 bool parse_host_port(const char* text, DialTarget& target);
+// The word that says how a connection speaks, "raw" (a plain stream) or
+// "telnet", in any case; false for any other word.
+bool link_kind_word(const char* word, std::size_t size, bool& raw);
 // One line for the user when the book had trouble, empty when it had none.
 std::string phonebook_problem(const char* path, const PhoneBook& book);
 
