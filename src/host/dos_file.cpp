@@ -62,10 +62,7 @@ DosFile::DosFile(DosFile&& other) noexcept {
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this == &other)
         return *this;
-    if (kind == Kind::printer)
-        discard();
-    else
-        close();
+    discard();
     kind = other.kind;
     translation = other.translation;
     fd = other.fd;
@@ -87,10 +84,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 DosFile::~DosFile() {
-    if (kind == Kind::printer)
-        discard();
-    else
-        close();
+    discard();
 }
 
 bool DosFile::refill() {
