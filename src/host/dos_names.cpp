@@ -41,7 +41,7 @@ std::string linux_spelling(const char* dos_name) {
         dos.erase(0, 2);
     Utf8Check check;
     utf8_check(check, reinterpret_cast<const unsigned char*>(dos.data()), dos.size());
-    bool cp437 = !check.valid || check.pending != 0;
+    bool cp437 = !utf8_check_passed(check);
     std::string name;
     for (char c : dos) {
         auto code = static_cast<unsigned char>(c);
