@@ -4,6 +4,7 @@
 #include "host/printer_spooler.hpp"
 
 #include "host/private/fd_io.hpp"
+#include "host/private/unique_fd.hpp"
 #include "host/replace_file.hpp"
 #include "host/spawn_command.hpp"
 
@@ -40,6 +41,13 @@ constexpr std::uint64_t submit_bytes_per_ms = 4096;
 constexpr int typeset_base_ms = 60000;
 constexpr std::uint64_t typeset_bytes_per_ms = 512;
 
+// Notes a write that failed for errno's reason; false, to return.
+bool failed_write(PrinterProblem* problem) {
+    problem->failure = PrinterFailure::write_failed;
+    problem->error = errno;
+    return false;
+}
+
 int open_spool_file_in(const char* dir) {
     int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
@@ -57,14 +65,6 @@ int open_spool_file() {
     int fd = dir && *dir ? open_spool_file_in(dir) : -1;
     return fd >= 0 ? fd : open_spool_file_in("/tmp");
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // A queue name as CUPS allows it. Names come from the environment and go
 // into other programs' argument lists: one that could pass for an option
@@ -184,11 +184,8 @@ bool text_filter_ready(const std::string& cupsfilter) {
 // characters and lines per inch, long lines cut rather than wrapped so that
 // every line keeps its place.
 bool typeset(PrinterJob* job, int out_fd, PrinterProblem* problem) {
-    if (::lseek(job->fd, 0, SEEK_SET) != 0) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
-        return false;
-    }
+    if (::lseek(job->fd, 0, SEEK_SET) != 0)
+        return failed_write(problem);
     std::vector<std::string> argv = {"cupsfilter",
                                      "-i",
                                      "text/plain",
@@ -219,11 +216,8 @@ bool typeset(PrinterJob* job, int out_fd, PrinterProblem* problem) {
 
 // Hands bytes_fd to lp for the job's queue.
 bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterProblem* problem) {
-    if (::lseek(bytes_fd, 0, SEEK_SET) != 0) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
-        return false;
-    }
+    if (::lseek(bytes_fd, 0, SEEK_SET) != 0)
+        return failed_write(problem);
     std::vector<std::string> argv = {"lp", "-s"};
     if (!job->target.queue.empty())
         argv.insert(argv.end(), {"-d", job->target.queue});
@@ -253,28 +247,19 @@ bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterP
 // Typesets into a new file that replaces the PDF only when it is whole.
 bool typeset_into_file(PrinterJob* job, PrinterProblem* problem) {
     FileReplacement out;
-    if (!out.begin(job->target.pdf_path)) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
-        return false;
-    }
+    if (!out.begin(job->target.pdf_path))
+        return failed_write(problem);
     if (!typeset(job, out.fd, problem))
         return false;
-    if (!out.commit()) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
-        return false;
-    }
+    if (!out.commit())
+        return failed_write(problem);
     return true;
 }
 
 bool typeset_to_queue(PrinterJob* job, PrinterProblem* problem) {
-    Fd pdf{open_spool_file()};
-    if (pdf.fd < 0) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
-        return false;
-    }
+    UniqueFd pdf{open_spool_file()};
+    if (pdf.fd < 0)
+        return failed_write(problem);
     if (!typeset(job, pdf.fd, problem))
         return false;
     struct stat st;
@@ -329,8 +314,7 @@ PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* proble
         // its end.
         FileReplacement probe;
         if (!probe.begin(target.pdf_path)) {
-            problem->failure = PrinterFailure::write_failed;
-            problem->error = errno;
+            failed_write(problem);
             return nullptr;
         }
     }
@@ -343,8 +327,7 @@ PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* proble
     }
     int fd = open_spool_file();
     if (fd < 0) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
+        failed_write(problem);
         return nullptr;
     }
     PrinterJob* job = new PrinterJob;
@@ -359,11 +342,8 @@ bool printer_job_write(PrinterJob* job, const char* data, std::size_t size,
                        PrinterProblem* problem) {
     if (!job)
         return false;
-    if (!write_all(job->fd, data, size)) {
-        problem->failure = PrinterFailure::write_failed;
-        problem->error = errno;
-        return false;
-    }
+    if (!write_all(job->fd, data, size))
+        return failed_write(problem);
     job->size += size;
     return true;
 }
