@@ -2,6 +2,7 @@
 // output read through a pipe with a deadline, and the child always reaped.
 #include "host/spawn_command.hpp"
 #include "host/private/display_buffer.hpp"
+#include "host/private/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -54,13 +55,6 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 // An executable regular file.
 bool is_program(const std::string& path) {
     struct stat st;
@@ -102,8 +96,8 @@ CommandResult run_command(const std::string& path, const std::vector<std::string
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
         return result;
-    Fd reader{pipe_fds[0]};
-    Fd writer{pipe_fds[1]};
+    UniqueFd reader{pipe_fds[0]};
+    UniqueFd writer{pipe_fds[1]};
 
     SpawnSetup setup;
     if (input_fd >= 0)
@@ -134,8 +128,7 @@ CommandResult run_command(const std::string& path, const std::vector<std::string
                     env_ptrs.data()) != 0)
         return result;
     result.started = true;
-    ::close(writer.fd);
-    writer.fd = -1;
+    writer.reset();
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     char chunk[4096];
