@@ -68,9 +68,7 @@ bool FileReplacement::begin(const std::string& path) {
         return false;
     }
     if (::fchmod(fd, target_mode(target)) != 0) {
-        int why = errno;
         discard();
-        errno = why;
         return false;
     }
     return true;
@@ -122,12 +120,8 @@ int replace_file(const std::string& path, const std::string& contents) {
     FileReplacement r;
     if (!r.begin(path))
         return -1;
-    if (!r.write(contents.data(), contents.size())) {
-        int why = errno;
-        r.discard();
-        errno = why;
-        return -1;
-    }
+    if (!r.write(contents.data(), contents.size()))
+        return -1; // the temporary file goes with r; errno stays
     return r.commit() ? 0 : -1;
 }
 
