@@ -138,7 +138,6 @@ void screen_shutdown() {
     session.borrowed = false;
     if (session.state.backend == Backend::terminal) {
         display_flush(false);
-        display_detach();
         presenter_close();
         if (session.have_saved_termios)
             ::tcsetattr(session.saved_fd, TCSANOW, &session.saved_termios);
