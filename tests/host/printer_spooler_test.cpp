@@ -80,14 +80,6 @@ TEST_F(PrinterSpooler, AStoppedOrRefusingQueueCannotBeOpened) {
     EXPECT_EQ(catcher.wait_for_job(20000), "back\r\n");
 }
 
-TEST_F(PrinterSpooler, AJobRefusedAtCloseIsAFailure) {
-    host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
-    ASSERT_TRUE(f.is_open());
-    f.puts("never printed\n");
-    ASSERT_TRUE(cups->tool("cupsreject", {"LABELS"}));
-    EXPECT_EQ(f.close(), -1);
-}
-
 TEST_F(PrinterSpooler, NoDefaultQueueCannotBeOpened) {
     ASSERT_TRUE(cups->tool("lpadmin", {"-x", "LABELS"}));
     EXPECT_EQ(print("LPT1", "nowhere\n"), -2);
@@ -127,7 +119,7 @@ TEST_F(PrinterSpooler, AQueueNamedButMissingIsNoSuchQueue) {
     ::unsetenv("PELTAR_LPT2");
 }
 
-TEST_F(PrinterSpooler, ARefusedJobStaysToBeOfferedAgainOrGivenUp) {
+TEST_F(PrinterSpooler, AJobRefusedAtCloseIsAFailureAndStaysToBeOfferedAgainOrGivenUp) {
     host::DosFile f = host::dos_open("LPT1", OpenMode::write, Translation::text);
     ASSERT_TRUE(f.is_open());
     f.puts("second try\n");
