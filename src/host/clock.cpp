@@ -61,10 +61,10 @@ int real_wait_ms(int ms) {
 }
 
 void sleep_ms(int ms) {
-    ms = real_wait_ms(ms);
     if (ms <= 0)
         return;
-    // A frame the frame limit held back is shown while we sleep.
+    // A frame the frame limit held back is shown while we sleep. The poll
+    // waits real time for the clock's: ms stays in the clock's milliseconds.
     std::int64_t end = monotonic_ms() + ms;
     for (std::int64_t left = ms; left > 0; left = end - monotonic_ms())
         poll_showing_frames(nullptr, 0, static_cast<int>(left));
