@@ -3,9 +3,6 @@
 #include "host/private/backend_state.hpp"
 #include "host/video_memory.hpp"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <deque>
 
 namespace host {
@@ -18,19 +15,6 @@ HeadlessState headless;
 
 bool on_screen(int row, int col) {
     return row >= 0 && row < screen_rows && col >= 0 && col < screen_cols;
-}
-
-bool fd_ready(int fd, int timeout_ms) {
-    if (fd < 0) {
-        ::poll(nullptr, 0, timeout_ms);
-        return false;
-    }
-    pollfd p{fd, POLLIN, 0};
-    int n;
-    do {
-        n = ::poll(&p, 1, timeout_ms);
-    } while (n < 0 && errno == EINTR);
-    return n > 0;
 }
 
 // The script: a program that waits for a key it does not have fails the
@@ -50,12 +34,11 @@ struct HeadlessKeys final : KeySource {
         return true;
     }
     int input_fd() override { return -1; }
+    // Otherwise the wait every key source has, on the descriptor alone.
     int wait_key_or_fd(int fd, int timeout_ms) override {
-        if (!headless.keys.empty())
-            return 1 | (fd_ready(fd, 0) ? 2 : 0);
-        if (fd < 0 && timeout_ms < 0)
+        if (headless.keys.empty() && fd < 0 && timeout_ms < 0)
             throw HeadlessKeysExhausted();
-        return fd_ready(fd, timeout_ms) ? 2 : 0;
+        return KeySource::wait_key_or_fd(fd, timeout_ms);
     }
 };
 } // namespace
