@@ -25,20 +25,6 @@ struct DisplayBuffer {
 };
 DisplayBuffer buffer;
 
-struct NullDisplay final : DisplayAdapter {
-    bool fits() override { return true; }
-    void show_too_small() override {}
-    void forget_picture() override {}
-    void put_cell(int, int, std::uint16_t) override {}
-    void show_cursor(bool) override {}
-    void move_cursor(int, int) override {}
-    void update() override {}
-};
-
-DisplayAdapter& adapter() {
-    return buffer.adapter ? *buffer.adapter : null_display();
-}
-
 // Milliseconds until the pending frame is due; -1 when none is pending.
 int pending_frame_due_ms() {
     if (!buffer.pending)
@@ -48,11 +34,6 @@ int pending_frame_due_ms() {
 }
 
 } // namespace
-
-DisplayAdapter& null_display() {
-    static NullDisplay none;
-    return none;
-}
 
 void display_attach(DisplayAdapter& a) {
     buffer = DisplayBuffer{};
@@ -68,7 +49,9 @@ bool display_blocked() {
 }
 
 void display_flush(bool force) {
-    DisplayAdapter& a = adapter();
+    if (!buffer.adapter)
+        return;
+    DisplayAdapter& a = *buffer.adapter;
     buffer.last_frame_ms = monotonic_ms();
     buffer.pending = false;
     if (force) {
@@ -148,8 +131,7 @@ int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms) {
 }
 
 void present_now() {
-    if (buffer.adapter)
-        display_flush(false);
+    display_flush(false);
 }
 
 void present_lazy() {

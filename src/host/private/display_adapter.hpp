@@ -1,5 +1,5 @@
-// What the display buffer draws on: the user's terminal (ncurses_display.cpp)
-// or nothing at all (the headless screen of the tests).
+// What the display buffer draws on: the user's terminal (ncurses_display.cpp).
+// The headless screen of the tests has none: video memory is its picture.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,5 @@ struct DisplayAdapter {
     // Sends what was drawn since the last update.
     virtual void update() = 0;
 };
-
-// The adapter that draws nothing.
-DisplayAdapter& null_display();
 
 } // namespace host

@@ -12,9 +12,10 @@ namespace host {
 
 // Shows video memory on the adapter from now on, repainting everything.
 void display_attach(DisplayAdapter& adapter);
-// Back to the adapter that draws nothing.
+// No adapter from now on: nothing is drawn (the headless screen).
 void display_detach();
 // Sends the changed cells and the cursor now; force repaints every cell.
+// Without an adapter it does nothing.
 void display_flush(bool force);
 // Flushes when the last frame is a frame time old; otherwise the frame is
 // pending.
