@@ -90,11 +90,9 @@ void build_colour_table() {
 
 void build_restore_sequence() {
     presenter.restore.clear();
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        char* s = tigetstr(const_cast<char*>(cap));
-        if (s && s != reinterpret_cast<char*>(-1))
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"})
+        if (const char* s = terminfo_string(cap))
             presenter.restore += s;
-    }
 }
 
 bool use_utf8_locale() {
@@ -167,8 +165,7 @@ int presenter_open(std::FILE* out, std::FILE* in) {
     set_term(presenter.screen);
     // A terminal that cannot address the cursor (dumb) cannot show the
     // screen; it is refused like one of no known type.
-    const char* cup = tigetstr(const_cast<char*>("cup"));
-    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+    if (!terminfo_string("cup")) {
         endwin();
         delscreen(presenter.screen);
         presenter.screen = nullptr;

@@ -60,8 +60,8 @@ TEST_F(TerminalInput, ControlKeysAndUtf8LettersGiveTheirPcCodes) {
 
 // What the terminal type's own description says each key sends.
 std::string key_sequence(const char* capability) {
-    const char* s = tigetstr(const_cast<char*>(capability));
-    return s && s != reinterpret_cast<const char*>(-1) ? s : "";
+    const char* s = host::terminfo_string(capability);
+    return s ? s : "";
 }
 
 TEST(TerminalKeys, EveryTerminalTypesKeysGiveThePcKeyWords) {

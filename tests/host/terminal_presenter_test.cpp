@@ -33,10 +33,8 @@ void write_cells(int row, int col, const char* text, std::uint8_t attr) {
 // The terminal sequence for a capability with one parameter, as this
 // terminal type's description has it.
 std::string capability(const char* name, int parameter) {
-    const char* s = tigetstr(const_cast<char*>(name));
-    if (!s || s == reinterpret_cast<const char*>(-1))
-        return "";
-    return tiparm(s, parameter);
+    const char* s = host::terminfo_string(name);
+    return s ? tiparm(s, parameter) : "";
 }
 
 TEST(FrameLimit, AFrameHeldBackIsShownDuringWhateverTheProgramWaitsFor) {
