@@ -14,11 +14,14 @@
 namespace {
 
 // Prints labels from the data file to the destination, again and again;
-// the size of what was written is the counter named size_counter.
+// the size of what was written is the counter named size_counter. layout,
+// when given, changes the default layout once the module has started.
 void print_labels(benchmark::State& state, long labels, bool terminal, const char* destination,
-                  const char* size_counter) {
+                  const char* size_counter, void (*layout)() = nullptr) {
     std::string name = bench_label::data_file(1000000);
     auto pty = bench_label::attach_screen(terminal);
+    if (layout)
+        layout();
     label::set_text(label::settings().printer_destination, destination);
     label::draw_title_screen();
     label::open_merge_file(name.c_str());
@@ -54,11 +57,14 @@ BENCHMARK(BM_PrintLabels)
 
 // Labels typeset into a PDF file by CUPS's text filter (cupsfilter,
 // cups-filters), three across on sheets of 30: how long a user waits.
-void BM_PrintLabelsToPdf(benchmark::State& state) {
+void three_across_sheets() {
     label::LabelSettings& l = label::settings().labels;
     for (auto [field, value] : {std::pair{l.paglen, "0"}, {l.noacross, "3"}, {l.wbl, "33"}})
         label::set_text(field, label::number_capacity + 1, value);
-    print_labels(state, state.range(0), false, "LABELS.PDF", "pdf_bytes");
+}
+
+void BM_PrintLabelsToPdf(benchmark::State& state) {
+    print_labels(state, state.range(0), false, "LABELS.PDF", "pdf_bytes", three_across_sheets);
 }
 
 BENCHMARK(BM_PrintLabelsToPdf)
