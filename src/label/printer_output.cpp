@@ -114,7 +114,6 @@ int open_job(Mode mode) {
     }
     p.via_text_filter = p.destination.typeset();
     p.charset = print_charset(p.via_text_filter);
-    p.page_in_job = false;
     p.pending = {};
     print_control_string(setup_string(mode));
     return 0;
@@ -194,7 +193,6 @@ void reset_print_state() {
     the_state.via_text_filter = false;
     the_state.charset = PrintCharset::cp437;
     the_state.run_mode = Mode::label;
-    the_state.page_in_job = false;
     the_state.pending = {};
     the_state.sent = {};
     the_state.totals_due = false;
@@ -242,7 +240,6 @@ void close_printer(Mode mode) {
 void note_printed(long pieces, long pages) {
     the_state.pending.pieces += pieces;
     the_state.pending.pages += pages;
-    the_state.page_in_job = true;
 }
 
 void show_print_totals() {
@@ -305,7 +302,7 @@ bool escape_pressed() {
 bool wait_for_paper(const char* prompt) {
     PrintState& p = the_state;
     // Sheets fed by hand: what is printed goes out before the next prompt.
-    if (p.destination.to_spooler() && p.page_in_job && !hand_over_job())
+    if (p.destination.to_spooler() && p.pending.pages > 0 && !hand_over_job())
         return false;
     for (;;) {
         screen::put_text(12, 10, screen::reverse_attr(), prompt);

@@ -47,8 +47,6 @@ struct PrintState {
     PrintCharset charset;
     // The mode of the run, whose set-up and reset strings frame each job.
     Mode run_mode;
-    // A page or envelope went into the job being collected.
-    bool page_in_job;
     // What the job being collected holds, and what has gone out this run.
     PrintTotals pending;
     PrintTotals sent;
