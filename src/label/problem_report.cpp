@@ -1,5 +1,6 @@
 #include "label/problem_report.hpp"
 
+#include "host/video_memory.hpp"
 #include "label/main_screen.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
@@ -35,9 +36,11 @@ const char* file_error_text(int error) {
 }
 
 int report_problem(const char* message, const char* reason, const char* hint) {
-    constexpr int cols = 80;
-    std::uint16_t before[screen::saved_screen_cells];
-    screen::save_screen(before);
+    // Row 13 (the data window's frame) is given back after the key; row 12
+    // keeps the message.
+    std::uint16_t* frame_row = host::video().cells + 13 * host::screen_cols;
+    std::uint16_t frame[host::screen_cols];
+    std::memcpy(frame, frame_row, sizeof frame);
     clear_row(12, 1, 78);
     screen::put_text(12, 2, screen::reverse_attr(), message);
     if (hint != nullptr)
@@ -48,11 +51,7 @@ int report_problem(const char* message, const char* reason, const char* hint) {
         screen::put_text(13, 2, screen::reverse_attr(), reason);
     }
     int key = screen::read_key();
-    // Row 13 (the data window's frame) as it was; row 12 keeps the message.
-    std::uint16_t now[screen::saved_screen_cells];
-    screen::save_screen(now);
-    std::memcpy(now + 13 * cols, before + 13 * cols, cols * sizeof now[0]);
-    screen::restore_screen(now);
+    std::memcpy(frame_row, frame, sizeof frame);
     return key;
 }
 
