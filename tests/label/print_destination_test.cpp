@@ -48,6 +48,16 @@ void write_script(const fs::path& path, const std::string& body) {
     ::chmod(path.c_str(), 0755);
 }
 
+// A stand-in lp, alone on PATH (no lpstat, so no queue is asked about),
+// that refuses the first offer of each job and keeps the next one as
+// printed-<pid>.
+PathFor lp_refusing_each_first_offer() {
+    fs::create_directory("bin");
+    write_script("bin/lp", "if [ ! -e offered ]; then : > offered; exit 1; fi\n"
+                           "/bin/rm offered; /bin/cat > printed-$$; exit 0\n");
+    return PathFor((fs::current_path() / "bin").string());
+}
+
 class PrintDestination : public LabelTest {
   protected:
     static void one_label_a_page() {
@@ -109,11 +119,7 @@ TEST_F(PrintDestination, APrinterThatCannotBeHadSaysWhyOnTheRowBelow) {
 // or given up with Esc; it is never dropped without a word. A stand-in lp
 // refuses the first offer of each job.
 TEST_F(PrintDestination, ARefusedJobIsOfferedAgainUntilItGoesOrIsGivenUp) {
-    fs::create_directory("bin");
-    // Only the stand-in on PATH: no lpstat, so the queue is not asked about.
-    write_script("bin/lp", "if [ ! -e offered ]; then : > offered; exit 1; fi\n"
-                           "/bin/rm offered; /bin/cat > printed-$$; exit 0\n");
-    PathFor path((fs::current_path() / "bin").string());
+    PathFor path = lp_refusing_each_first_offer();
     open_data("Ann\n");
     one_label_a_page();
     label::set_text(settings().printer_destination, "LPT1");
@@ -144,10 +150,7 @@ TEST_F(PrintDestination, ARefusedJobIsOfferedAgainUntilItGoesOrIsGivenUp) {
 // With pause on, a page's job is handed over before the next prompt; when it
 // goes at its second offer, the prompt stands alone on its row.
 TEST_F(PrintDestination, APromptAfterAJobOfferedAgainStandsAlone) {
-    fs::create_directory("bin");
-    write_script("bin/lp", "if [ ! -e offered ]; then : > offered; exit 1; fi\n"
-                           "/bin/rm offered; /bin/cat > printed-$$; exit 0\n");
-    PathFor path((fs::current_path() / "bin").string());
+    PathFor path = lp_refusing_each_first_offer();
     start(label::Mode::envelope);
     open_data("Ann\nBob\n");
     label::set_text(settings().printer_destination, "LPT1");
