@@ -52,6 +52,14 @@ class LabelTest : public ::testing::Test {
         label::set_text(label::settings().printer_destination, "OUT.PRN");
     }
 
+    // One label of one line a page, the page ended by a form feed.
+    static void one_label_a_page() {
+        label::LabelSettings& l = label::settings().labels;
+        for (char* field : {l.noacross, l.noupdown, l.hbl})
+            label::set_text(field, label::number_capacity + 1, "1");
+        label::set_text(l.paglen, label::number_capacity + 1, "0");
+    }
+
     static void write_file(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }

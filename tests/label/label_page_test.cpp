@@ -154,10 +154,7 @@ TEST_F(LabelPage, SendsTheExpandedSetUpPrefixAndResetStrings) {
     label::set_text(settings().label_preprt, "^[E\\x1b(10U<2>");
     label::set_text(settings().label_postprt, "\\10^[@");
     label::set_text(settings().label_block[0].prefix, "\\x0f");
-    layout("noacross", "1");
-    layout("noupdown", "1");
-    layout("hbl", "1");
-    layout("paglen", "0");
+    one_label_a_page();
     run_all();
     // The line feed made by an escape goes out as CR LF like every other.
     EXPECT_EQ(printed(), "\x1b"
@@ -227,10 +224,7 @@ TEST_F(LabelPage, AnEmptyLayoutEndsTheRunInsteadOfPrintingForever) {
 TEST_F(LabelPage, PausesBeforeEachPageAndEscapeAtThePromptEndsTheRun) {
     open_data(records(3));
     layout("pause", "YES");
-    layout("noacross", "1");
-    layout("noupdown", "1");
-    layout("hbl", "1");
-    layout("paglen", "0");
+    one_label_a_page();
     host::headless_type("\r1\r"); // records 1 to 1
     host::headless_push({keys::F1, keys::ch(' ')});
     label::print_label_run();
@@ -245,10 +239,7 @@ TEST_F(LabelPage, PausesBeforeEachPageAndEscapeAtThePromptEndsTheRun) {
 
 TEST_F(LabelPage, TheRangePromptAcceptsOnlyRecordsOfTheFile) {
     open_data(records(5));
-    layout("noacross", "1");
-    layout("noupdown", "1");
-    layout("hbl", "1");
-    layout("paglen", "0");
+    one_label_a_page();
     host::headless_type("9\r0\r4\r");
     host::headless_push(keys::Enter); // the end stays at 5
     label::print_label_run();
@@ -264,10 +255,7 @@ TEST_F(LabelPage, TheRangePromptAcceptsOnlyRecordsOfTheFile) {
 }
 
 TEST_F(LabelPage, ALastLineWithoutALineEndIsARecordLikeAnyOther) {
-    layout("noacross", "1");
-    layout("noupdown", "1");
-    layout("hbl", "1");
-    layout("paglen", "0");
+    one_label_a_page();
     auto page = [](const char* name) { return crlf() + line(3, {name}) + "\f"; };
     for (const char* data : {"Name 1\r\nName 2\r\nName 3", "Name 3"}) {
         SCOPED_TRACE(data);

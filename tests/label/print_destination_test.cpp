@@ -60,13 +60,6 @@ PathFor lp_refusing_each_first_offer() {
 
 class PrintDestination : public LabelTest {
   protected:
-    static void one_label_a_page() {
-        label::LabelSettings& l = settings().labels;
-        label::set_text(l.noacross, label::number_capacity + 1, "1");
-        label::set_text(l.noupdown, label::number_capacity + 1, "1");
-        label::set_text(l.hbl, label::number_capacity + 1, "1");
-        label::set_text(l.paglen, label::number_capacity + 1, "0");
-    }
     // Runs the label run over the whole file; the report at its end waits
     // for a key the script does not have, leaving it on the screen.
     static void run_to_report() {
