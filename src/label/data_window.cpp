@@ -21,6 +21,15 @@ void scroll_up(int lines) {
                           lines);
 }
 
+// A flow position above or left of the window starts at its top left.
+void keep_inside() {
+    DataWindow& w = the_window;
+    if (w.flow_col < data_left)
+        w.flow_col = data_left;
+    if (w.flow_row < data_top)
+        w.flow_row = data_top;
+}
+
 // Past the last column: the next line, the window scrolling at the bottom.
 void next_line() {
     DataWindow& w = the_window;
@@ -48,10 +57,7 @@ void flow_text(const char* text) {
     DataWindow& w = the_window;
     std::size_t length = std::strlen(text);
     for (;;) {
-        if (w.flow_col < data_left)
-            w.flow_col = data_left;
-        if (w.flow_row < data_top)
-            w.flow_row = data_top;
+        keep_inside();
         std::size_t n;
         if (w.flow_col + static_cast<long>(length) <= data_right) {
             n = length;
@@ -91,10 +97,7 @@ void flow_dots(long count) {
                                "................";
     constexpr long per_line = data_right - data_left; // a dot never lands on the last column
     constexpr long window_rows = data_bottom - data_top + 1;
-    if (w.flow_col < data_left)
-        w.flow_col = data_left;
-    if (w.flow_row < data_top)
-        w.flow_row = data_top;
+    keep_inside();
     while (count > 0) {
         long room = data_right - w.flow_col;
         long full_lines_after = count >= room ? (count - room) / per_line : 0;
