@@ -29,8 +29,4 @@ int net_modem_set_dtr(TtyPort& port, bool on);
 // Break: sent to a telnet system as the telnet BREAK command.
 void net_modem_set_break(TtyPort& port, bool on);
 
-// For tests: every modem timing (guard time, rings, time-outs) runs this
-// many times faster. 1 is real time.
-void net_modem_set_time_divisor(int divisor);
-
 } // namespace host

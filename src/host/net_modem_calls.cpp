@@ -1,5 +1,7 @@
 // The built-in modem's calls: carrying out command lines, dialing,
-// ringing and answering, the escape to command state and the timers.
+// ringing and answering, the escape to command state and the timers. The
+// timers run on the host's clock, which tests of long timings speed up
+// before the port opens (the modem's thread only reads it).
 #include "host/net_modem.hpp"
 
 #include "host/clock.hpp"
@@ -7,23 +9,17 @@
 
 #include <netdb.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace host {
 
 namespace {
 
-std::atomic<int> time_divisor{1};
-
 constexpr int ring_interval_ms = 2000;
 constexpr int rings_before_refusal = 10;
-
-// The modem's clock: real milliseconds, faster in tests.
-std::int64_t now_ms() {
-    return monotonic_ms() * time_divisor.load();
-}
 
 void put(NetModem& m, const char* text, std::size_t size) {
     m.to_port.append(text, size);
@@ -58,7 +54,7 @@ void go_online(NetModem& m) {
     m.mode = ModemMode::online;
     m.pluses = 0;
     m.escape_at = 0;
-    m.last_byte_at = now_ms();
+    m.last_byte_at = monotonic_ms();
     say(m, ModemResult::connect);
 }
 
@@ -91,7 +87,7 @@ void ring(NetModem& m) {
         m.registers.s[1] = 0;
         return;
     }
-    m.next_ring = now_ms() + ring_interval_ms;
+    m.next_ring = monotonic_ms() + ring_interval_ms;
 }
 
 // Tries the next address of the name dialed; the result when none is left.
@@ -138,7 +134,7 @@ void dial(NetModem& m, const char* dial_string) {
         return;
     }
     m.mode = ModemMode::dialing;
-    m.give_up_at = now_ms() + answer_wait_ms(m.registers);
+    m.give_up_at = monotonic_ms() + answer_wait_ms(m.registers);
 }
 
 void run_line(NetModem& m, const char* line) {
@@ -159,7 +155,7 @@ void run_line(NetModem& m, const char* line) {
             answer(m);
         } else if (m.listener.fd >= 0) {
             m.mode = ModemMode::waiting_answer;
-            m.give_up_at = now_ms() + answer_wait_ms(m.registers);
+            m.give_up_at = monotonic_ms() + answer_wait_ms(m.registers);
         } else {
             out.result = ModemResult::no_carrier;
         }
@@ -182,7 +178,7 @@ void run_line(NetModem& m, const char* line) {
 
 // Online: data for the far side, watching for the escape sequence.
 void online_bytes(NetModem& m, const unsigned char* data, std::size_t size) {
-    std::int64_t now = now_ms();
+    std::int64_t now = monotonic_ms();
     int guard = guard_time_ms(m.registers);
     std::uint8_t escape = m.registers.s[2];
     for (std::size_t i = 0; i < size; ++i) {
@@ -301,7 +297,7 @@ void modem_connected(NetModem& m) {
 }
 
 void modem_timers(NetModem& m) {
-    std::int64_t now = now_ms();
+    std::int64_t now = monotonic_ms();
     if (m.escape_at && now >= m.escape_at && m.mode == ModemMode::online) {
         m.escape_at = 0;
         m.pluses = 0;
@@ -331,11 +327,10 @@ int modem_next_timeout(const NetModem& m) {
         consider(m.next_ring);
     if (!next)
         return -1;
-    std::int64_t left = next - now_ms();
+    std::int64_t left = next - monotonic_ms();
     if (left <= 0)
         return 0;
-    int divisor = time_divisor.load();
-    return static_cast<int>((left + divisor - 1) / divisor);
+    return real_wait_ms(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
 }
 
 void modem_port_bytes(NetModem& m, const unsigned char* data, std::size_t size) {
@@ -343,10 +338,6 @@ void modem_port_bytes(NetModem& m, const unsigned char* data, std::size_t size) 
         online_bytes(m, data, size);
     else
         command_bytes(m, data, size);
-}
-
-void net_modem_set_time_divisor(int divisor) {
-    time_divisor.store(divisor < 1 ? 1 : divisor);
 }
 
 } // namespace host

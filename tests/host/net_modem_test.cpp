@@ -1,5 +1,6 @@
 // The built-in network modem: its command interpreter and phone book as
 // tables, and whole calls through a real port against loopback systems.
+#include "host/clock.hpp"
 #include "host/net_modem.hpp"
 #include "host/private/net_modem_commands.hpp"
 #include "host/private/net_modem_phonebook.hpp"
@@ -367,11 +368,11 @@ class NetModemCall : public ::testing::Test {
         book_path = dir + "/phonebook";
         ::setenv("NORVDIAL_PHONEBOOK", book_path.c_str(), 1);
         ::unsetenv("NORVDIAL_LISTEN");
-        host::net_modem_set_time_divisor(1);
+        host::set_clock_rate_for_tests(1);
     }
     void TearDown() override {
         host::tty_close(port);
-        host::net_modem_set_time_divisor(1);
+        host::set_clock_rate_for_tests(1);
         ::unsetenv("NORVDIAL_LISTEN");
         std::system(("rm -rf '" + dir + "'").c_str());
     }
@@ -681,7 +682,7 @@ TEST_F(NetModemCall, ListeningRawAnswersCallersWithAPlainStream) {
 }
 
 TEST_F(NetModemCall, UnansweredCallIsRefusedAfterTenRings) {
-    host::net_modem_set_time_divisor(20);
+    host::set_clock_rate_for_tests(20); // before the port opens
     int number = free_port();
     ::setenv("NORVDIAL_LISTEN", ("127.0.0.1:" + std::to_string(number)).c_str(), 1);
     open_port();
