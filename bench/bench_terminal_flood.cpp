@@ -65,13 +65,7 @@ void feed(int fd, const std::string& bytes) {
 
 // Waits until the file has reached the size; false after a minute.
 bool wait_for_size(const std::string& path, long size) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (file_size(path) < size) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testing_pty::wait_until([&] { return file_size(path) >= size; }, 60000);
 }
 
 // The terminal loop in this process; with_screen puts the presenter on a

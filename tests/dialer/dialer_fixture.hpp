@@ -13,11 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -80,10 +78,9 @@ class Dialer : public ::testing::Test {
         int before = serial::serial_available();
         ASSERT_TRUE(modem.send(bytes));
         int want = std::min<int>(serial::ring_size, before + static_cast<int>(bytes.size()));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (serial::serial_available() < want && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_GE(serial::serial_available(), want) << "the bytes did not reach the ring";
+        ASSERT_TRUE(
+            testing_pty::wait_until([want] { return serial::serial_available() >= want; }, 10000))
+            << "the bytes did not reach the ring";
     }
 
     std::string file(const std::string& name) {

@@ -169,15 +169,18 @@ struct TmuxSession {
     // Exit status of the program once it has ended, -1 if it still runs
     // after the time-out.
     int wait_exit(int timeout_ms = 5000) const {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < until) {
-            std::ifstream in(status_file);
-            int status;
-            if (in >> status)
-                return status;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+        int status = -1;
+        eventually(
+            [&] {
+                std::ifstream in(status_file);
+                int read;
+                if (!(in >> read))
+                    return false;
+                status = read;
+                return true;
+            },
+            timeout_ms);
+        return status;
     }
 
     // The process of the given name that the session runs (under the

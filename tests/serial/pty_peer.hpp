@@ -306,17 +306,16 @@ struct LrzszPeer {
     }
     // Waits for the peer's exit; false when it is still running at the end.
     bool wait_exit(int limit_ms = 60000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            int s = 0;
-            if (::waitpid(pid, &s, WNOHANG) == pid) {
-                status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-                pid = -1;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return pid <= 0;
+        return wait_until(
+            [this] {
+                int s = 0;
+                if (pid > 0 && ::waitpid(pid, &s, WNOHANG) == pid) {
+                    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+                    pid = -1;
+                }
+                return pid <= 0;
+            },
+            limit_ms);
     }
     void stop() {
         if (pid > 0) {

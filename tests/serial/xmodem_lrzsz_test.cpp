@@ -20,10 +20,12 @@ class XmodemPeers : public XmodemLine {
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(name);
         ASSERT_TRUE(peer.start(args, device(), peer_dir));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (read_whole(peer.log).find("receive command now") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(testing_pty::wait_until(
+            [this] {
+                return read_whole(peer.log).find("receive command now") != std::string::npos;
+            },
+            10000))
+            << "sx did not get ready: " << read_whole(peer.log);
     }
     // rx is started once the sender awaits its first request, so that no
     // request is lost to the sender's emptying of the line.
