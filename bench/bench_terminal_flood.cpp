@@ -48,19 +48,10 @@ long file_size(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-// Writes the flood into the peer as fast as the line takes it.
+// Writes the flood into the peer as fast as the line takes it; what the line
+// has not taken in two minutes is given up.
 void feed(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n =
-            ::write(fd, bytes.data() + done, std::min<std::size_t>(65536, bytes.size() - done));
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-    }
+    testing_pty::write_all(fd, bytes, 120000);
 }
 
 // Waits until the file has reached the size; false after a minute.

@@ -117,6 +117,23 @@ template <typename Condition> bool wait_until(Condition condition, int limit_ms 
     return true;
 }
 
+// Writes all the bytes to a non-blocking descriptor, waiting while it takes
+// none; false when they had not all gone after limit_ms.
+inline bool write_all(int fd, const std::string& bytes, int limit_ms = 5000) {
+    std::size_t done = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+        }
+    }
+    return done == bytes.size();
+}
+
 // True when some process holds a flock on the device.
 inline bool flocked(const std::string& device) {
     int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -210,20 +227,7 @@ struct PtyPeer {
             std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    bool send(const std::string& bytes) {
-        std::size_t done = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
-            ssize_t n = ::write(peer_fd, bytes.data() + done, bytes.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else {
-                pollfd p{peer_fd, POLLOUT, 0};
-                ::poll(&p, 1, 50);
-            }
-        }
-        return done == bytes.size();
-    }
+    bool send(const std::string& bytes) { return write_all(peer_fd, bytes); }
 
     // Collects what arrives until want bytes came or the line stays quiet
     // for quiet_ms (after at most limit_ms in all).

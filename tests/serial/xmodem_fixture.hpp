@@ -157,18 +157,8 @@ struct XmodemRelay {
     ~XmodemRelay() { stop(); }
 
   private:
-    static void put(int fd, const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else {
-                pollfd p{fd, POLLOUT, 0};
-                ::poll(&p, 1, 50);
-            }
-        }
-    }
+    // Gives up after a minute: that side has stopped reading.
+    static void put(int fd, const std::string& bytes) { testing_pty::write_all(fd, bytes, 60000); }
 
     void run() {
         std::string packet; // the packet being collected from the sender
