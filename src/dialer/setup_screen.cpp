@@ -123,27 +123,14 @@ bool switch_port() {
     return false;
 }
 
-// Enter on the format item: none,8 -> odd,7 -> even,7 -> none,8.
+// Enter on the format item: none,8 -> odd,7 -> even,7 -> none,8; a choice
+// out of range goes to odd,7.
 void next_format(serial::LineSetting* setting) {
     DialerSettings& s = settings();
-    switch (s.format_choice) {
-    case 0:
-        s.format_choice = 1;
-        setting->line_control = serial::format_odd_7;
-        break;
-    case 1:
-        s.format_choice = 2;
-        setting->line_control = serial::format_even_7;
-        break;
-    case 2:
-        s.format_choice = 0;
-        setting->line_control = serial::format_none_8;
-        break;
-    default:
-        s.format_choice = 1;
-        setting->line_control = serial::format_odd_7;
-        break;
-    }
+    s.format_choice = static_cast<std::int16_t>(s.format_choice == 1   ? 2
+                                                : s.format_choice == 2 ? 0
+                                                                       : 1);
+    setting->line_control = serial::line_control_for(s.format_choice);
 }
 
 // The colours from "normal[,reverse[,intense]]" in hexadecimal.

@@ -14,6 +14,8 @@ SerialState state;
 constexpr int write_timeout_ms = 1000;
 constexpr int read_step_ms = 10;
 
+} // namespace
+
 std::uint8_t line_control_for(int format_choice) {
     switch (format_choice) {
     case 1:
@@ -24,8 +26,6 @@ std::uint8_t line_control_for(int format_choice) {
         return format_none_8;
     }
 }
-
-} // namespace
 
 SerialState& serial_state() {
     return state;

@@ -43,6 +43,8 @@ std::uint16_t speed_after(std::uint16_t speed);
 // Port 1 is COM1, any other value COM2. Format choice 1 odd parity 7 bits,
 // 2 even parity 7 bits, anything else 8 bits no parity.
 int serial_open(int port, int format_choice);
+// The line-control byte of a format choice, as serial_open programs it.
+std::uint8_t line_control_for(int format_choice);
 int serial_close();
 // Programs the port when it is the open one; a port that is not open only
 // records the setting, which serial_open then applies. Either way the
