@@ -2,6 +2,7 @@
 // the line at once; the three modem commands and the colours edited in
 // fields. Everything reaches the configuration file when the program ends.
 #include "dialer/dialer.hpp"
+#include "dialer/settings_table.hpp"
 
 #include "screen/color_chart.hpp"
 #include "screen/line_editor.hpp"
@@ -46,14 +47,14 @@ const char* const setup_descriptions[] = {
 
 // The three command strings: their setting, edit row and help topic.
 struct CommandItem {
-    char* (*setting)();
+    SettingId setting;
     int row;
     const char* help_topic;
 };
 const CommandItem command_items[] = {
-    {[] { return settings().reset_command; }, 17, "resetmod"},
-    {[] { return settings().dial_command; }, 18, "dialmod"},
-    {[] { return settings().answer_command; }, 19, "ansmod"},
+    {SettingId::reset_command, 17, "resetmod"},
+    {SettingId::dial_command, 18, "dialmod"},
+    {SettingId::answer_command, 19, "ansmod"},
 };
 constexpr int first_command_item = 3;
 constexpr int color_item = 6;
@@ -82,7 +83,7 @@ void build_items(SetupItems* s, const serial::LineSetting& setting) {
                   (setting.line_control & 3) + 5, setting.line_control & 0x04 ? 2 : 1);
     for (int i = 0; i < 3; ++i)
         std::snprintf(value[first_command_item + i], sizeof value[0], "%s",
-                      command_items[i].setting());
+                      dialer_setting(command_items[i].setting).text());
     color_text(value[color_item], sizeof value[color_item]);
     for (int i = 0; i < value_items; ++i) {
         std::snprintf(s->text[i], sizeof s->text[i], "%s %.47s", value_labels[i], value[i]);
@@ -212,7 +213,8 @@ int setup_screen() {
         case 4:
         case 5: {
             const CommandItem& c = command_items[result - first_command_item];
-            edit_setting(c.row, value_column, edit_width, c.setting(), c.help_topic);
+            edit_setting(c.row, value_column, edit_width, dialer_setting(c.setting).text(),
+                         c.help_topic);
             break;
         }
         case color_item:
