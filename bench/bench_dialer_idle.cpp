@@ -129,9 +129,7 @@ void BM_DialerStepsOnVanishedPort(benchmark::State& state) {
                              host::keys::ch('a'), host::keys::Esc});
         measure(state, [] {
             dialer::command_menu();
-            dialer::hang_up(false);
-            dialer::write_config();
-            serial::serial_close();
+            dialer::shut_down_dialer();
         });
         serial::serial_reset();
     }
