@@ -7,14 +7,13 @@
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
 #include "idle_read.hpp"
+#include "norvdial_pty.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <pty.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -144,13 +143,7 @@ BENCHMARK(BM_DialerStepsOnVanishedPort)
 // norvdial on a pseudo-terminal of its own, COM1 on a silent socat line,
 // left alone after the keys (none: in its command menu).
 void run_idle(benchmark::State& state, const std::string& keys) {
-    // The build tree: bench/ and src/apps/ sit side by side.
-    char self[4096] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return;
-    std::string program = std::string(self);
-    program = program.substr(0, program.rfind('/')) + "/../src/apps/norvdial";
-    if (::access(program.c_str(), X_OK) != 0) {
+    if (bench::norvdial_path().empty()) {
         state.SkipWithError("norvdial is not built");
         return;
     }
@@ -159,19 +152,13 @@ void run_idle(benchmark::State& state, const std::string& keys) {
         state.SkipWithError("socat did not start");
         return;
     }
-    std::string dir = peer.dir;
     for (auto _ : state) {
-        int master = -1;
-        winsize size{25, 80, 0, 0};
-        pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-        if (child == 0) {
-            ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
-            ::setenv("TERM", "xterm", 1);
-            if (::chdir(dir.c_str()) != 0)
-                ::_exit(126);
-            ::execl(program.c_str(), "norvdial", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        // Ended with SIGTERM when the iteration is over.
+        bench::NorvdialPty program;
+        if (!program.start(peer.dir, {"NORVDIAL_COM1=" + peer.port_path}))
+            break;
+        int master = program.master;
+        pid_t child = program.child;
         // Let it draw its screen, answer the terminal's output meanwhile.
         auto drain = [&](int ms) {
             auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -200,9 +187,6 @@ void run_idle(benchmark::State& state, const std::string& keys) {
         if (::write(master, "\x1b", 1) != 1) // Esc leaves the command menu
             break;
         drain(1000);
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
-        ::close(master);
     }
 }
 void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
