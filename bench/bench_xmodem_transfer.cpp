@@ -24,10 +24,11 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
+
+using testing_pty::LrzszPeer;
 
 constexpr std::size_t file_size = 2 * 1024 * 1024;
 
@@ -63,12 +64,21 @@ struct Line : Scratch {
         });
     }
     ~Line() { reap(socat); }
-    // lrzsz on the far end, joined to b.
-    pid_t peer(const std::string& command, const std::string& where) const {
-        return testing_pty::spawn_program(
-            {"socat", "OPEN:" + dir + "/b,raw,echo=0", "EXEC:" + command}, where);
+    // lrzsz on the far end, joined to b, in the far folder.
+    bool peer(LrzszPeer& lrzsz, const std::string& command) const {
+        return lrzsz.start({command}, dir + "/b", dir + "/far");
     }
 };
+
+// Waits until sx, started with its log in the peer, is ready for the
+// receiver's start request.
+bool sx_ready(const LrzszPeer& sx) {
+    return testing_pty::wait_until(
+        [&] {
+            return testing_pty::read_whole(sx.log).find("receive command now") != std::string::npos;
+        },
+        10000);
+}
 
 std::int16_t mode = 0;
 std::string answer;
@@ -108,7 +118,7 @@ void open_port(const Line& line) {
 // the transfer itself and the peer's exit are timed.
 void time_transfer(benchmark::State& state, const char* name, std::int16_t transfer_mode,
                    int (*transfer)(const serial::XmodemCaller&),
-                   std::function<pid_t(const Line&)> start_peer, bool when_awaited) {
+                   std::function<void(const Line&, LrzszPeer&)> start_peer, bool when_awaited) {
     for (auto _ : state) {
         state.PauseTiming();
         Line line;
@@ -116,17 +126,15 @@ void time_transfer(benchmark::State& state, const char* name, std::int16_t trans
         if (::chdir(line.dir.c_str()) != 0)
             state.SkipWithError("no folder");
         answer = name;
-        pid_t peer = -1;
-        if (when_awaited) {
-            on_awaiting = [&] { peer = start_peer(line); };
-        } else {
-            peer = start_peer(line);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
-        }
+        LrzszPeer peer;
+        if (when_awaited)
+            on_awaiting = [&] { start_peer(line, peer); };
+        else
+            start_peer(line, peer);
         state.ResumeTiming();
         mode = transfer_mode;
         transfer(caller);
-        ::waitpid(peer, nullptr, 0);
+        peer.wait_exit();
         state.PauseTiming();
         serial::serial_reset();
         if (::chdir("/") != 0)
@@ -139,27 +147,30 @@ void time_transfer(benchmark::State& state, const char* name, std::int16_t trans
 void SendToRx(benchmark::State& state) {
     time_transfer(
         state, "DATA.BIN", serial::xmodem_send_mode, serial::xmodem_send,
-        [](const Line& line) { return line.peer("rx -c OUT.BIN", line.dir + "/far"); }, true);
+        [](const Line& line, LrzszPeer& rx) { line.peer(rx, "rx -c OUT.BIN"); }, true);
 }
 
 void ReceiveFromSx(benchmark::State& state) {
     time_transfer(
         state, "GOT.BIN", serial::xmodem_receive_mode, serial::xmodem_receive,
-        [](const Line& line) { return line.peer("sx DATA.BIN", line.dir + "/far"); }, false);
+        [](const Line& line, LrzszPeer& sx) {
+            if (line.peer(sx, "sx DATA.BIN"))
+                sx_ready(sx);
+        },
+        false);
 }
 
 // One lrzsz pair transfer on a pseudo-terminal: seconds from starting rx
 // to both ending, or -1 when the file did not arrive whole.
 double pair_on_pseudo_terminal() {
     Line line;
-    pid_t sx = testing_pty::spawn_program(
-        {"socat", "OPEN:" + line.dir + "/a,raw,echo=0", "EXEC:sx DATA.BIN"}, line.dir + "/far");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sx ready
+    LrzszPeer sx, rx;
+    if (!sx.start({"sx DATA.BIN"}, line.dir + "/a", line.dir + "/far") || !sx_ready(sx))
+        return -1;
     auto start = std::chrono::steady_clock::now();
-    pid_t rx = testing_pty::spawn_program(
-        {"socat", "OPEN:" + line.dir + "/b,raw,echo=0", "EXEC:rx -c OUT.BIN"}, line.dir);
-    ::waitpid(rx, nullptr, 0);
-    ::waitpid(sx, nullptr, 0);
+    rx.start({"rx -c OUT.BIN"}, line.dir + "/b", line.dir);
+    rx.wait_exit();
+    sx.wait_exit();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return testing_pty::read_whole(line.dir + "/OUT.BIN") ==
