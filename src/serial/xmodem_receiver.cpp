@@ -175,21 +175,18 @@ int purge(int size) {
 // Returns 3, which no row reads.
 int receive_end(int message) {
     ReceiverState& r = receiver();
-    unsigned char control = xmodem_ack; // answers the sender's EOT
     xmodem_print("\a");
     if (r.file_open) {
         bool closed = r.file.close() == 0;
         r.file_open = false;
         if (message == message_success && !closed)
             message = message_write_problem;
-        if (message != message_success) {
-            control = xmodem_can;
+        if (message == message_success) {
+            serial_write(&xmodem_ack, 1); // answers the sender's EOT
+        } else {
             host::dos_remove(r.path.c_str());
-        }
-        if (control == xmodem_can)
             xmodem_send_cancel();
-        else
-            serial_write(&control, 1);
+        }
         xmodem_line_restore(r.saved_line);
     }
     xmodem_print("\a\r\n<< *** Ending Transfer.  %s.\r\n\a", transfer_message_text(message));
