@@ -31,9 +31,7 @@ class XmodemFailures : public XmodemLine {
     void play_sender(std::vector<std::string> replies) {
         far_end = std::thread([this, replies] {
             for (const std::string& reply : replies) {
-                std::string seen;
-                std::string got = line.receive(1, 50, 20000);
-                if (got.empty())
+                if (line.receive(1, 50, 20000).empty())
                     return;
                 line.send(reply);
             }
