@@ -7,6 +7,7 @@
 #include "host/stop_request.hpp"
 #include "screen/primitives.hpp"
 #include "serial/serial_port.hpp"
+#include "serial/xmodem.hpp"
 
 #include <cstring>
 
@@ -22,11 +23,12 @@ void show_terminal_title() {
     show_status(terminal_title);
 }
 
-// A transfer runs in its own dialer_mode, under its own title.
-void run_transfer(const char* title, int mode, int (*transfer)()) {
+// A transfer runs under its own title while dialer_mode holds the
+// transfer's mode.
+void run_transfer(const char* title, std::int16_t mode, int (*transfer)()) {
     DialerState& d = dialer_state();
     show_status(title);
-    d.dialer_mode = static_cast<std::int16_t>(mode);
+    d.dialer_mode = mode;
     transfer();
     d.dialer_mode = 1;
     show_terminal_title();
@@ -84,9 +86,13 @@ const TerminalKey terminal_keys[] = {
     {0x3B00, "F1  Help", 2, 2, [](ZoomView&) { show_help("terminal"); }},
     {0x3C00, "F2  Full Screen Toggle On/Off", 37, 2, toggle_zoom},
     {0x3D00, "F3  Xmodem Send", 2, 3,
-     [](ZoomView&) { run_transfer("Terminal XModem Send", 3, xmodem_send); }},
+     [](ZoomView&) {
+         run_transfer("Terminal XModem Send", serial::xmodem_send_mode, xmodem_send);
+     }},
     {0x3E00, "F4  Xmodem Receive", 37, 3,
-     [](ZoomView&) { run_transfer("Terminal XModem Recv", 4, xmodem_receive); }},
+     [](ZoomView&) {
+         run_transfer("Terminal XModem Recv", serial::xmodem_receive_mode, xmodem_receive);
+     }},
     {0x3F00, "F5  Echo Toggle On/Off", 2, 4, toggle_echo},
     {0x4000, "F6  Modem Capture Toggle On/Off", 37, 4, capture_key},
     {0x4100, "F7  Dial A Number With Modem", 2, 5, dial_from_terminal},
