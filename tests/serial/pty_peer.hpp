@@ -185,9 +185,7 @@ struct PtyPeer {
             ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int i = 0; i < 500 && !(path_exists(port_path) && path_exists(peer_path)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!path_exists(peer_path))
+        if (!wait_until([this] { return path_exists(port_path) && path_exists(peer_path); }))
             return false;
         peer_fd = ::open(peer_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (peer_fd < 0)
