@@ -43,6 +43,9 @@ const char* transfer_message_text(int message) {
     return message >= 0 && message < count ? message_texts[message] : "";
 }
 
+namespace {
+
+// The row for a state and outcome, or nullptr.
 const TransferRow* find_transfer_row(const TransferTable& table, int state_number, int outcome) {
     for (int i = 0; i < table.count; ++i)
         if (table.rows[i].state == state_number && table.rows[i].outcome == outcome)
@@ -50,6 +53,8 @@ const TransferRow* find_transfer_row(const TransferTable& table, int state_numbe
     return nullptr;
 }
 
+// Runs the table from state 0 and the first outcome while *dialer_mode is
+// running_mode.
 void run_transfer_table(const TransferTable& table, int first_outcome, std::int16_t running_mode,
                         TransferAction end_action) {
     const XmodemCaller& caller = xmodem_caller();
@@ -72,6 +77,8 @@ void run_transfer_table(const TransferTable& table, int first_outcome, std::int1
         }
     }
 }
+
+} // namespace
 
 int run_transfer(const XmodemCaller& caller, const TransferSetup& setup) {
     state.caller = &caller;

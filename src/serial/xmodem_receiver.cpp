@@ -214,16 +214,16 @@ constexpr TransferRow receiver_rows[] = {
     {3, 4, "bad disk?", receive_end, message_write_problem, transfer_end},
 };
 
-} // namespace
+constexpr TransferTable receiver_table{receiver_rows,
+                                       sizeof receiver_rows / sizeof receiver_rows[0]};
 
-const TransferTable xmodem_receiver_table{receiver_rows,
-                                          sizeof receiver_rows / sizeof receiver_rows[0]};
+} // namespace
 
 int xmodem_receive(const XmodemCaller& caller) {
     const TransferSetup setup{"\r\n\r\n<< Press Escape To Cancel Receive File.",
                               "\r\n<< (May take a few seconds)",
                               receive_prompt,
-                              &xmodem_receiver_table,
+                              &receiver_table,
                               xmodem_receive_mode,
                               receive_end};
     return run_transfer(caller, setup);

@@ -210,15 +210,15 @@ constexpr TransferRow sender_rows[] = {
     {4, 3, "cancelled", send_end, message_cancelled, transfer_end},
 };
 
-} // namespace
+constexpr TransferTable sender_table{sender_rows, sizeof sender_rows / sizeof sender_rows[0]};
 
-const TransferTable xmodem_sender_table{sender_rows, sizeof sender_rows / sizeof sender_rows[0]};
+} // namespace
 
 int xmodem_send(const XmodemCaller& caller) {
     const TransferSetup setup{"\r\n\r\n>> Press Escape To Cancel Send File.",
                               "\r\n>> (May take a few seconds)",
                               send_prompt,
-                              &xmodem_sender_table,
+                              &sender_table,
                               xmodem_send_mode,
                               send_end};
     return run_transfer(caller, setup);

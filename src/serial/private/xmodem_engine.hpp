@@ -31,17 +31,10 @@ struct TransferTable {
     int count;
 };
 
-// The two tables, for tests that check every outcome has its row.
-extern const TransferTable xmodem_sender_table;
-extern const TransferTable xmodem_receiver_table;
-
-// Runs the table from state 0 and the prompt's outcome while *dialer_mode
-// is running_mode. Between actions a waiting key is read: Esc runs
-// end_action with "Terminated by user", other keys are dropped.
-void run_transfer_table(const TransferTable& table, int first_outcome, std::int16_t running_mode,
-                        TransferAction end_action);
 // One transfer from its first lines to its end: the two lines, the prompt
-// (whose outcome starts the table), the table while *dialer_mode is mode.
+// (whose outcome starts the table), then the table from state 0 while
+// *dialer_mode is mode. Between actions a waiting key is read: Esc runs
+// end_action with "Terminated by user", other keys are dropped.
 struct TransferSetup {
     const char* cancel_line;
     const char* wait_line;
@@ -51,8 +44,6 @@ struct TransferSetup {
     TransferAction end_action;
 };
 int run_transfer(const XmodemCaller& caller, const TransferSetup& setup);
-// The row for a state and outcome, or nullptr.
-const TransferRow* find_transfer_row(const TransferTable& table, int state, int outcome);
 
 // The arguments of the end actions.
 enum TransferMessage : int {
