@@ -4,10 +4,6 @@
 
 #include "dialer/windowed_console.hpp"
 
-using host::keys::ch;
-using host::keys::Enter;
-using host::keys::Esc;
-
 TEST_F(Dialer, TransferProgressCountsInPlaceInTheModemWindow) {
     dialer::set_text_window(1, 2, 11, 77);
     dialer::text_write("\r\n<< Awaiting Block #: 0001");
