@@ -3,13 +3,14 @@
 // kernel, not poll: the figure reported is the share of one core used. And
 // what the driver and the dialer spend when the port vanishes under them:
 // they must fail at once, not spin.
-#include "../tests/serial/pty_peer.hpp"
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
 #include "idle_read.hpp"
 #include "norvdial_pty.hpp"
+#include "port/tty_port.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
+#include "support/pty_peer.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +53,7 @@ void BM_ReadTimedOnSilentLine(benchmark::State& state) {
         state.SkipWithError("socat did not start");
         return;
     }
-    ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
+    port::set_com_path(1, peer.port_path.c_str());
     bench_idle::measure_idle_on_com1(state, idle_seconds);
 }
 BENCHMARK(BM_ReadTimedOnSilentLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -75,7 +76,7 @@ bool open_vanishing_port(benchmark::State& state, testing_pty::PtyPeer& peer) {
         state.SkipWithError("socat did not start");
         return false;
     }
-    ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
+    port::set_com_path(1, peer.port_path.c_str());
     serial::serial_reset();
     if (serial::serial_open(1, 0) != serial::open_ok) {
         state.SkipWithError("port did not open");

@@ -1,14 +1,14 @@
 // Unpacking a 1 MB help topic, crunched and squeezed: the viewer's path
 // (library file in, temporary file out) against nomarch printing the same
 // member of the same library, and helplib extracting it as a process.
+#include "dos/program_path.hpp"
+#include "dos/spawn_command.hpp"
+#include "dos/temp_file.hpp"
 #include "helpview/arc_crc.hpp"
 #include "helpview/library_scan.hpp"
 #include "helpview/pack_member.hpp"
 #include "helpview/unpack.hpp"
 #include "helpview/viewer_state.hpp"
-#include "host/program_path.hpp"
-#include "host/spawn_command.hpp"
-#include "host/temp_file.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,7 @@ Libraries& libraries() {
 }
 
 struct TempFileSink : ByteSink {
-    host::TempFile* file;
+    dos::TempFile* file;
     bool write(const unsigned char* data, std::size_t size) override {
         return file->write(data, size);
     }
@@ -77,8 +77,7 @@ void unpack_from_file(benchmark::State& state, const char* library) {
     std::string path = (l.dir / library).string();
     std::string out = (l.dir / "TMPAA.AAA").string();
     for (auto _ : state) {
-        host::DosFile file =
-            host::dos_open(path.c_str(), host::OpenMode::read, host::Translation::raw);
+        dos::DosFile file = dos::dos_open(path.c_str(), dos::OpenMode::read, dos::Translation::raw);
         DosFileSource source(file);
         ByteReader reader(source);
         LibraryScan scan;
@@ -87,7 +86,7 @@ void unpack_from_file(benchmark::State& state, const char* library) {
         MemberHeader h;
         ScanNotes notes;
         read_member_header(scan, &h, &notes);
-        host::TempFile temp;
+        dos::TempFile temp;
         temp.create(out);
         TempFileSink sink;
         sink.file = &temp;
@@ -106,7 +105,7 @@ void run_tool(benchmark::State& state, const std::string& program,
         return;
     }
     for (auto _ : state) {
-        host::CommandResult r = host::run_command(program, argv, -1, 60000);
+        dos::CommandResult r = dos::run_command(program, argv, -1, 60000);
         if (r.exit_status != 0)
             state.SkipWithError("the tool failed");
     }
@@ -123,11 +122,11 @@ void BM_ViewerUnpack_Squeezed(benchmark::State& state) {
 
 void BM_NomarchPrint(benchmark::State& state, const char* library) {
     std::string path = (libraries().dir / library).string();
-    run_tool(state, host::find_program("nomarch"), {"nomarch", "-p", path});
+    run_tool(state, dos::find_program("nomarch"), {"nomarch", "-p", path});
 }
 
 void BM_HelplibExtract(benchmark::State& state, const char* library) {
-    std::string helplib = host::program_directory() + "/../src/apps/helplib";
+    std::string helplib = dos::program_directory() + "/../src/apps/helplib";
     std::string path = (libraries().dir / library).string();
     fs::path out = libraries().dir / "out";
     fs::create_directories(out);

@@ -3,12 +3,13 @@
 // and shown by norvdial's terminal, from a loopback system over telnet and
 // raw TCP and straight from a pseudo-terminal; and the CPU the modem uses
 // while a call is held idle and while it listens.
-#include "host/net_modem_peer.hpp"
 #include "idle_read.hpp"
 #include "interleave.hpp"
 #include "norvdial_pty.hpp"
-#include "serial/pty_peer.hpp"
+#include "port/tty_port.hpp"
 #include "serial/serial_port.hpp"
+#include "support/net_modem_peer.hpp"
+#include "support/pty_peer.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +70,7 @@ bool drain(std::size_t count) {
 bool dial_system(const testing_net::LoopbackSystem& system, const std::string& dir) {
     std::string book = dir + "/phonebook";
     std::ofstream(book) << "555-0100 " << system.address() << (system.telnet ? "\n" : " raw\n");
-    ::setenv("NORVDIAL_PHONEBOOK", book.c_str(), 1);
-    ::setenv("NORVDIAL_COM1", "net", 1);
+    testing_net::com1_on_net_modem({book, ""});
     serial::serial_reset();
     if (serial::serial_open(1, 0) != serial::open_ok)
         return false;
@@ -102,7 +102,7 @@ double flood_from_pseudo_terminal(const std::string& text) {
     char name[128];
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
         return -1;
-    ::setenv("NORVDIAL_COM1", name, 1);
+    port::set_com_path(1, name);
     serial::serial_reset();
     double seconds = -1;
     if (serial::serial_open(1, 0) == serial::open_ok) {
@@ -227,10 +227,9 @@ BENCHMARK(BM_NetModemIdleOnline)->Iterations(1)->UseManualTime()->Unit(benchmark
 void BM_NetModemIdleListening(benchmark::State& state) {
     int number = 0;
     ::close(testing_net::listen_loopback(&number, 1));
-    ::setenv("NORVDIAL_LISTEN", std::to_string(number).c_str(), 1);
-    ::setenv("NORVDIAL_COM1", "net", 1);
+    testing_net::com1_on_net_modem({"", std::to_string(number)});
     bench_idle::measure_idle_on_com1(state, idle_seconds);
-    ::unsetenv("NORVDIAL_LISTEN");
+    port::port_reset();
 }
 BENCHMARK(BM_NetModemIdleListening)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -3,12 +3,13 @@
 // pseudo-terminal; and picocom, a plain serial terminal that writes every
 // byte to its screen, logging the same flood, side by side. Each run ends
 // when the whole flood is in the capture file (picocom's log file).
-#include "../tests/serial/pty_peer.hpp"
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
+#include "port/tty_port.hpp"
 #include "pty_terminal.hpp"
 #include "screen/toolkit_state.hpp"
 #include "serial/serial_port.hpp"
+#include "support/pty_peer.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +68,7 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
         state.SkipWithError("socat did not start");
         return;
     }
-    ::setenv("NORVDIAL_COM1", line.port_path.c_str(), 1);
+    port::set_com_path(1, line.port_path.c_str());
     std::unique_ptr<bench::PtyTerminal> screen;
     if (with_screen)
         screen = std::make_unique<bench::PtyTerminal>();
@@ -88,7 +89,7 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
     // Capture on, as F6 leaves it, into a fresh diary.
     std::string diary = line.dir + "/DIARY.LOG";
     dialer::DialerState& d = dialer::dialer_state();
-    d.capture_file = host::dos_open(diary.c_str(), host::OpenMode::append, host::Translation::text);
+    d.capture_file = dos::dos_open(diary.c_str(), dos::OpenMode::append, dos::Translation::text);
     d.capture_open = d.capture_on = 1;
     // Each CR LF is stored as CR CR LF.
     long lines = static_cast<long>(std::count(flood().begin(), flood().end(), '\n'));

@@ -4,10 +4,11 @@
 // tests. Reported: seconds per transfer, and the process's peak memory.
 // Then the same transfers through the built-in network modem, to rx and
 // from sx reached over loopback TCP, against the pair on a pseudo-terminal.
-#include "host/net_modem_peer.hpp"
 #include "interleave.hpp"
+#include "port/tty_port.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
+#include "support/net_modem_peer.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -106,7 +107,7 @@ void peak_memory(benchmark::State& state) {
 }
 
 void open_port(const Line& line) {
-    ::setenv("NORVDIAL_COM1", (line.dir + "/a").c_str(), 1);
+    port::set_com_path(1, (line.dir + "/a").c_str());
     serial::serial_reset();
     serial::xmodem_reset();
     serial::serial_set_line(1, serial::LineSetting{57600, serial::format_none_8});
@@ -195,8 +196,7 @@ void LrzszPairSxToRx(benchmark::State& state) {
 bool call_far_side(const Scratch& line, const testing_net::SocatSystem& far_side) {
     std::string book = line.dir + "/phonebook";
     std::ofstream(book) << "555-0100 " << far_side.address() << " raw\n";
-    ::setenv("NORVDIAL_PHONEBOOK", book.c_str(), 1);
-    ::setenv("NORVDIAL_COM1", "net", 1);
+    testing_net::com1_on_net_modem({book, ""});
     serial::serial_reset();
     serial::xmodem_reset();
     if (serial::serial_open(1, 0) != serial::open_ok)

@@ -2,8 +2,8 @@
 // silent line: it must sleep in the kernel, not poll.
 #pragma once
 
-#include "../tests/serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
+#include "support/pty_peer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 // written files must agree, and every text setting read keeps to its
 // capacity and holds only the characters the reader keeps.
 #include "fuzz_support.hpp"
+#include "port/tty_port.hpp"
 
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
@@ -22,8 +23,8 @@ namespace {
 void use_no_ports() {
     static const bool done = [] {
         std::string none = fuzz::scratch_file("NO-PORT");
-        ::setenv("NORVDIAL_COM1", none.c_str(), 1);
-        ::setenv("NORVDIAL_COM2", none.c_str(), 1);
+        port::set_com_path(1, none.c_str());
+        port::set_com_path(2, none.c_str());
         return true;
     }();
     (void)done;

@@ -6,8 +6,8 @@
 // book holds.
 #include "fuzz_support.hpp"
 
-#include "host/private/net_modem_commands.hpp"
-#include "host/private/net_modem_phonebook.hpp"
+#include "netmodem/private/commands.hpp"
+#include "netmodem/private/phonebook.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,36 +17,38 @@
 namespace {
 
 void fuzz_commands(const std::uint8_t* data, std::size_t size) {
-    host::ModemRegisters r;
-    host::modem_registers_reset(r);
-    host::CommandCollector c;
+    netmodem::ModemRegisters r;
+    netmodem::modem_registers_reset(r);
+    netmodem::CommandCollector c;
     for (std::size_t i = 0; i < size; ++i) {
-        host::CollectResult result = host::collect_command_byte(c, r, data[i]);
-        fuzz::require(c.length >= 0 && c.length <= host::command_line_capacity,
+        netmodem::CollectResult result = netmodem::collect_command_byte(c, r, data[i]);
+        fuzz::require(c.length >= 0 && c.length <= netmodem::command_line_capacity,
                       "the line keeps its capacity");
-        if (result != host::CollectResult::line)
+        if (result != netmodem::CollectResult::line)
             continue;
-        fuzz::require(std::strlen(c.line) <= host::command_line_capacity, "a line is cut");
-        host::CommandOutcome out = host::run_command_line(r, c.line);
-        fuzz::require(std::strlen(out.dial) <= host::command_line_capacity, "a dial string fits");
+        fuzz::require(std::strlen(c.line) <= netmodem::command_line_capacity, "a line is cut");
+        netmodem::CommandOutcome out = netmodem::run_command_line(r, c.line);
+        fuzz::require(std::strlen(out.dial) <= netmodem::command_line_capacity,
+                      "a dial string fits");
         fuzz::require(std::memchr(out.info, 0, sizeof out.info) != nullptr, "info is terminated");
         char text[32];
-        std::size_t n = host::format_result(r, out.result, text, sizeof text);
+        std::size_t n = netmodem::format_result(r, out.result, text, sizeof text);
         fuzz::require(n < sizeof text && text[n] == 0, "a result fits its buffer");
-        host::DialTarget target;
-        if (host::dial_names_host(out.dial, target))
+        netmodem::DialTarget target;
+        if (netmodem::dial_names_host(out.dial, target))
             fuzz::require(target.port >= 1 && target.port <= 65535 && target.host[0],
                           "a host dialed has a name and a port");
     }
 }
 
 void fuzz_phonebook(const std::uint8_t* data, std::size_t size) {
-    auto book = std::make_unique<host::PhoneBook>();
+    auto book = std::make_unique<netmodem::PhoneBook>();
     const char* text = reinterpret_cast<const char*>(data);
-    host::parse_phonebook(text, size, *book);
-    fuzz::require(book->count >= 0 && book->count <= host::phonebook_capacity, "within capacity");
+    netmodem::parse_phonebook(text, size, *book);
+    fuzz::require(book->count >= 0 && book->count <= netmodem::phonebook_capacity,
+                  "within capacity");
     for (int i = 0; i < book->count; ++i) {
-        const host::PhoneBookEntry& e = book->entries[i];
+        const netmodem::PhoneBookEntry& e = book->entries[i];
         fuzz::require(e.digits[0] != 0, "an entry has digits");
         fuzz::require(e.target.port >= 1 && e.target.port <= 65535, "a port in range");
     }
@@ -54,11 +56,11 @@ void fuzz_phonebook(const std::uint8_t* data, std::size_t size) {
     while (start < size) {
         const void* lf = std::memchr(text + start, '\n', size - start);
         std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
-        char dial[host::command_line_capacity + 1];
+        char dial[netmodem::command_line_capacity + 1];
         std::size_t length = std::min(end - start, sizeof dial - 1);
         std::memcpy(dial, text + start, length);
         dial[length] = 0;
-        const host::PhoneBookEntry* found = host::phonebook_lookup(*book, dial);
+        const netmodem::PhoneBookEntry* found = netmodem::phonebook_lookup(*book, dial);
         fuzz::require(!found || (found >= book->entries && found < book->entries + book->count),
                       "a number found is one of the book's");
         start = end + 1;

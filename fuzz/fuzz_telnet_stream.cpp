@@ -5,7 +5,7 @@
 // neither grows by more than the link's bounds.
 #include "fuzz_support.hpp"
 
-#include "host/private/net_modem_telnet.hpp"
+#include "netmodem/private/telnet.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ struct Received {
     bool failed = false;
 };
 
-std::string take(host::ByteQueue& queue) {
+std::string take(netmodem::ByteQueue& queue) {
     std::string text(reinterpret_cast<const char*>(queue.front()), queue.size());
     queue.clear();
     return text;
@@ -28,17 +28,17 @@ std::string take(host::ByteQueue& queue) {
 
 Received receive(const std::uint8_t* data, std::size_t size, std::size_t piece) {
     // The queues are large: made once, emptied for each run.
-    static auto to_port = std::make_unique<host::ByteQueue>();
-    static auto to_net = std::make_unique<host::ByteQueue>();
+    static auto to_port = std::make_unique<netmodem::ByteQueue>();
+    static auto to_net = std::make_unique<netmodem::ByteQueue>();
     to_port->clear();
-    host::TelnetLink link;
-    fuzz::require(host::telnet_link_start(link, *to_port, *to_net), "libtelnet starts");
+    netmodem::TelnetLink link;
+    fuzz::require(netmodem::telnet_link_start(link, *to_port, *to_net), "libtelnet starts");
     to_net->clear(); // our own offers
     Received got;
     for (std::size_t from = 0; from < size; from += piece) {
         std::size_t n = std::min(piece, size - from);
         std::size_t port_before = to_port->size(), net_before = to_net->size();
-        host::telnet_link_receive(link, data + from, n);
+        netmodem::telnet_link_receive(link, data + from, n);
         fuzz::require(to_port->size() - port_before <= 2 * n + 3, "data keeps its bound");
         fuzz::require(to_net->size() - net_before <= 2 * n + 3, "replies keep their bound");
         // Emptied as the modem's thread empties them.
@@ -46,7 +46,7 @@ Received receive(const std::uint8_t* data, std::size_t size, std::size_t piece) 
         got.net += take(*to_net);
     }
     got.failed = link.failed;
-    host::telnet_link_stop(link);
+    netmodem::telnet_link_stop(link);
     return got;
 }
 

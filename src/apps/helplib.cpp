@@ -1,12 +1,12 @@
 // helplib: builds, lists, tests and extracts help libraries (ARC archives,
 // optionally with a text preamble and 87-byte member headers) with the same
 // reader and decoders the label program's help viewer uses.
+#include "dos/input_file.hpp"
+#include "dos/replace_file.hpp"
 #include "helpview/arc_crc.hpp"
 #include "helpview/library_scan.hpp"
 #include "helpview/pack_member.hpp"
 #include "helpview/unpack.hpp"
-#include "host/input_file.hpp"
-#include "host/replace_file.hpp"
 #include "info_request.hpp"
 
 #include <cctype>
@@ -48,19 +48,19 @@ int fail(const std::string& message) {
 // Reads a library or an input file through the host's checks: only regular
 // files and pipes that something writes into.
 struct FileSource : ByteSource {
-    explicit FileSource(host::InputFile& f) : f(&f) {}
+    explicit FileSource(dos::InputFile& f) : f(&f) {}
     std::size_t read(unsigned char* buf, std::size_t max) override { return f->read(buf, max); }
     bool skip(std::uint64_t n) override { return f->skip(n); }
-    host::InputFile* f;
+    dos::InputFile* f;
 };
 
 // Unpacked data goes into the new file that replaces the old one.
 struct ReplacementSink : ByteSink {
-    explicit ReplacementSink(host::FileReplacement& r) : r(&r) {}
+    explicit ReplacementSink(dos::FileReplacement& r) : r(&r) {}
     bool write(const unsigned char* data, std::size_t size) override {
         return r->write(data, size);
     }
-    host::FileReplacement* r;
+    dos::FileReplacement* r;
 };
 
 // Counts and checks the CRC without keeping the data.
@@ -69,12 +69,12 @@ struct DiscardSink : ByteSink {
 };
 
 // Opens a file to read; on refusal *why says what is wrong with it.
-bool open_for_reading(const std::string& path, host::InputFile* in, std::string* why) {
+bool open_for_reading(const std::string& path, dos::InputFile* in, std::string* why) {
     int error = 0;
-    host::InputRefusal refusal = host::open_input_file(path, in, &error);
-    if (refusal == host::InputRefusal::none)
+    dos::InputRefusal refusal = dos::open_input_file(path, in, &error);
+    if (refusal == dos::InputRefusal::none)
         return true;
-    *why = path + ": " + host::input_refusal_text(refusal, error);
+    *why = path + ": " + dos::input_refusal_text(refusal, error);
     return false;
 }
 
@@ -82,7 +82,7 @@ bool open_for_reading(const std::string& path, host::InputFile* in, std::string*
 constexpr std::size_t longest_member = 0xFFFFFFFFu;
 
 bool read_whole_file(const std::string& path, std::string* contents, std::string* why) {
-    host::InputFile in;
+    dos::InputFile in;
     if (!open_for_reading(path, &in, why))
         return false;
     contents->clear();
@@ -240,7 +240,7 @@ int build(const std::string& library, const std::vector<std::string>& args) {
         write_member(out, header, member, extended);
     }
     write_library_end(out);
-    if (host::replace_file(library, out.bytes) != 0)
+    if (dos::replace_file(library, out.bytes) != 0)
         return fail("cannot write " + library + ": " + std::strerror(errno));
     return exit_ok;
 }
@@ -250,7 +250,7 @@ int build(const std::string& library, const std::vector<std::string>& args) {
 // reported on the error output; the result says whether there was any.
 template <typename Visit>
 int walk(const std::string& library, bool standard_headers, bool* troubled, Visit visit) {
-    host::InputFile in;
+    dos::InputFile in;
     std::string why;
     if (!open_for_reading(library, &in, &why))
         return fail("cannot read " + why);
@@ -419,7 +419,7 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                       }
                       // A member that fails its check never replaces a file.
                       std::string target = (fs::path(options.dir) / h.name).string();
-                      host::FileReplacement out;
+                      dos::FileReplacement out;
                       if (!out.begin(target)) {
                           io_failed = true;
                           reader.skip(h.packed_size);

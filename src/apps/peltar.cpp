@@ -2,12 +2,14 @@
 #include "host/terminal.hpp"
 #include "info_request.hpp"
 #include "label/program.hpp"
+#include "program_environment.hpp"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     if (int status = apps::answer_info_request(argc, argv, "peltar"); status >= 0)
         return status;
+    apps::read_peltar_environment();
     if (host::terminal_start() != 0) {
         std::fprintf(stderr, "peltar: %s\n", host::terminal_start_error());
         return 1;

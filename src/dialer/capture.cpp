@@ -87,7 +87,7 @@ int toggle_capture() {
         return 1;
     }
     copy_setting(settings().capture_name, capture_name_capacity, name);
-    d.capture_file = host::dos_open(name, host::OpenMode::append, host::Translation::text);
+    d.capture_file = dos::dos_open(name, dos::OpenMode::append, dos::Translation::text);
     if (!d.capture_file.is_open()) {
         tell("\r\nCannot Open Capture File %s\r\n", name);
         return 1;

@@ -25,7 +25,7 @@ void append_line(std::string& text, const char* value) {
 
 } // namespace
 
-int read_config_line(host::DosFile& file, char* buffer, int maximum) {
+int read_config_line(dos::DosFile& file, char* buffer, int maximum) {
     int count = 0;
     bool line_ended = false;
     while (count < maximum) {
@@ -61,8 +61,7 @@ void read_config() {
     // The line setting of the port selected before the file is read; the
     // file's speed line replaces its speed.
     serial::current_line() = serial::serial_get_line(s.port);
-    host::DosFile file =
-        host::dos_open(s.config_name, host::OpenMode::read, host::Translation::text);
+    dos::DosFile file = dos::dos_open(s.config_name, dos::OpenMode::read, dos::Translation::text);
     if (file.is_open()) {
         char kept[text_capacity + 1];
         for_each_setting([&](const DialerSetting& setting) {
@@ -83,7 +82,7 @@ void write_config() {
         else
             text += std::to_string(setting.number()) + "\r\n";
     });
-    host::dos_replace_file(settings().config_name, text);
+    dos::dos_replace_file(settings().config_name, text);
 }
 
 } // namespace dialer

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialer/dialer_state.hpp"
-#include "host/dos_file.hpp"
+#include "dos/dos_file.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ int program_entry(int argc, char** argv);
 
 int parse_arguments(int argc, char** argv);
 void read_config();
-int read_config_line(host::DosFile& file, char* buffer, int maximum);
+int read_config_line(dos::DosFile& file, char* buffer, int maximum);
 void write_config();
 
 // From drawing the dialer screen to closing the port.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "dialer/windowed_console.hpp"
-#include "host/dos_file.hpp"
+#include "dos/dos_file.hpp"
 #include "screen/toolkit_state.hpp"
 
 #include <cstdint>
@@ -49,7 +49,7 @@ struct DialerState {
     TextState saved_window[2] = {};  // the window that is not current
     std::int16_t capture_open = 0;
     std::int16_t capture_on = 0;
-    host::DosFile capture_file; // text mode, appending; open while capture_open
+    dos::DosFile capture_file; // text mode, appending; open while capture_open
     char command_buffer[command_buffer_size] = {};
     bool port_failed = false;        // no port could be opened, at start or in setup
     bool line_loss_reported = false; // the port vanished and the user was told

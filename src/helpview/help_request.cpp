@@ -1,11 +1,10 @@
 // The label program's help hook and the viewer's argument list.
 #include "helpview/help_request.hpp"
 
+#include "dos/dos_file.hpp"
+#include "dos/program_path.hpp"
 #include "helpview/help_viewer.hpp"
 #include "helpview/viewer_state.hpp"
-#include "host/dos_file.hpp"
-#include "host/environment.hpp"
-#include "host/program_path.hpp"
 #include "host/video_memory.hpp"
 #include "screen/primitives.hpp"
 
@@ -46,10 +45,10 @@ void complete_library_path(const char* name) {
 // else the one installed with the program.
 std::string library_argument() {
     std::string here = std::string(library_name) + default_extension;
-    if (host::dos_exists(here.c_str()))
+    if (dos::dos_exists(here.c_str()))
         return library_name;
-    for (const std::string& folder : {host::program_directory(), host::program_data_directory()})
-        if (!folder.empty() && host::dos_exists((folder + "/" + here).c_str()))
+    for (const std::string& folder : {dos::program_directory(), dos::program_data_directory()})
+        if (!folder.empty() && dos::dos_exists((folder + "/" + here).c_str()))
             return folder + "/" + library_name;
     return library_name;
 }
@@ -104,10 +103,7 @@ int help_viewer(int count, char** arguments) {
         viewer_print("Need Parameters");
         return 1;
     }
-    const char* folder = host::environment_value("HELPTEMP");
-    if (folder == nullptr)
-        folder = host::environment_value("TEMP");
-    v.temp_folder = folder != nullptr ? folder : "";
+    v.temp_folder = help_temp_folder_setting();
 
     for (int i = 1; i < count; ++i)
         for (char* p = arguments[i]; *p; ++p)

@@ -1,9 +1,9 @@
 // One member on the screen: unpacked into a temporary file, paged, deleted.
+#include "dos/dos_settings.hpp"
+#include "dos/temp_file.hpp"
 #include "helpview/help_viewer.hpp"
 #include "helpview/unpack.hpp"
 #include "helpview/viewer_state.hpp"
-#include "host/environment.hpp"
-#include "host/temp_file.hpp"
 #include "screen/primitives.hpp"
 
 #include <cstdio>
@@ -15,26 +15,26 @@ namespace {
 
 // Unpacked data goes straight into the temporary file.
 struct TempFileSink : ByteSink {
-    explicit TempFileSink(host::TempFile& file) : file(&file) {}
+    explicit TempFileSink(dos::TempFile& file) : file(&file) {}
     bool write(const unsigned char* data, std::size_t size) override {
         return file->write(data, size);
     }
-    host::TempFile* file;
+    dos::TempFile* file;
 };
 
 // "TMP", two letters, ".", three letters, the last letter running fastest:
 // TMPAA.AAA, TMPAA.AAB, ... The first name free in the folder is taken.
-bool create_temp_file(const std::string& folder, host::TempFile& file) {
+bool create_temp_file(const std::string& folder, dos::TempFile& file) {
     std::string prefix = folder.empty() ? std::string() : folder;
     if (!prefix.empty() && prefix.back() != '/')
         prefix += '/';
     char name[] = "TMPAA.AAA";
     const int letters[] = {3, 4, 6, 7, 8};
     for (;;) {
-        host::CreateResult r = file.create(prefix + name);
-        if (r == host::CreateResult::created)
+        dos::CreateResult r = file.create(prefix + name);
+        if (r == dos::CreateResult::created)
             return true;
-        if (r == host::CreateResult::failed)
+        if (r == dos::CreateResult::failed)
             return false;
         int i = 4;
         while (i >= 0 && name[letters[i]] == 'Z')
@@ -48,8 +48,8 @@ bool create_temp_file(const std::string& folder, host::TempFile& file) {
 // Where the file goes when the chosen folder cannot take it (missing,
 // read-only): the system's folder for temporary files.
 std::string fallback_folder() {
-    const char* folder = host::environment_value("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    const std::string& folder = dos::dos_settings().temp_folder;
+    return folder.empty() ? "/tmp" : folder;
 }
 
 // A fatal stop whose message starts at the beginning of row 23.
@@ -89,7 +89,7 @@ int report(const UnpackResult& r, const MemberHeader& header) {
 
 int show_member(const MemberHeader& header) {
     ViewerState& v = viewer();
-    host::TempFile temp; // removed on every way out
+    dos::TempFile temp; // removed on every way out
     if (!create_temp_file(v.temp_folder, temp) && !create_temp_file(fallback_folder(), temp)) {
         v.library_reader->skip(header.packed_size);
         return 0;

@@ -1,9 +1,9 @@
 // The pager: one unpacked topic on the whole screen, read in chunks of at
 // most 24,575 bytes. Only one chunk is in memory; scrolling past either end
 // moves it by half a chunk, so a text of any length can be read.
+#include "dos/temp_file.hpp"
 #include "helpview/help_viewer.hpp"
 #include "helpview/viewer_state.hpp"
-#include "host/temp_file.hpp"
 #include "screen/primitives.hpp"
 
 #include <cstring>
@@ -19,7 +19,7 @@ constexpr unsigned char line_feed = 0x0A;
 constexpr unsigned char end_of_file_mark = 0x1A;
 
 struct Pager {
-    host::DosFile* file;
+    dos::DosFile* file;
     long length;
     long chunk_size;
     long text_start;
@@ -288,7 +288,7 @@ int view_file(const char* name, const MemberHeader& header) {
     screen::clear_screen(attr());
     screen::draw_box(0, 0, 2, 79, attr(), 2, 0, nullptr);
     screen::draw_box(3, 0, 20, 79, attr(), 2, 0, nullptr);
-    host::DosFile file = host::dos_open(name, host::OpenMode::read, host::Translation::raw);
+    dos::DosFile file = dos::dos_open(name, dos::OpenMode::read, dos::Translation::raw);
     if (!file.is_open()) {
         help_write_at(19, 2, "Cannot Open File ");
         help_write_at(19, 19, name);
@@ -296,7 +296,7 @@ int view_file(const char* name, const MemberHeader& header) {
         return 1;
     }
     pager.file = &file;
-    pager.length = host::file_length(host::dos_resolve(name));
+    pager.length = dos::file_length(dos::dos_resolve(name));
     if (pager.length < 0)
         pager.length = 0;
     pager.chunk_size = pager.length < largest_chunk ? pager.length : largest_chunk;

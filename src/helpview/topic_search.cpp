@@ -82,7 +82,7 @@ void report_not_found(const char* topic) {
 int open_library() {
     ViewerState& v = viewer();
     close_library();
-    v.library = host::dos_open(v.library_path, host::OpenMode::read, host::Translation::raw);
+    v.library = dos::dos_open(v.library_path, dos::OpenMode::read, dos::Translation::raw);
     if (!v.library.is_open()) {
         report_unreadable_library();
         return 1;

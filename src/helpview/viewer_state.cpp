@@ -12,6 +12,7 @@ namespace helpview {
 namespace {
 
 ViewerState state;
+std::string help_temp_folder;
 
 constexpr int message_size = 256;
 
@@ -31,6 +32,15 @@ void console_format(const char* format, va_list args) {
 }
 
 } // namespace
+
+void choose_help_temp_folder(const char* helptemp, const char* temp) {
+    const char* folder = helptemp ? helptemp : temp;
+    help_temp_folder = folder ? folder : "";
+}
+
+const std::string& help_temp_folder_setting() {
+    return help_temp_folder;
+}
 
 std::size_t DosFileSource::read(unsigned char* buf, std::size_t max) {
     std::size_t n = 0;

@@ -2,10 +2,10 @@
 // and its fatal stop.
 #pragma once
 
+#include "dos/dos_file.hpp"
 #include "helpview/byte_stream.hpp"
 #include "helpview/library_scan.hpp"
 #include "helpview/member_header.hpp"
-#include "host/dos_file.hpp"
 
 #include <memory>
 #include <string>
@@ -17,10 +17,10 @@ inline constexpr std::size_t max_path_length = 4096; // the longest Linux path
 
 // Reads the open library file for the scan and the decoders.
 struct DosFileSource : ByteSource {
-    explicit DosFileSource(host::DosFile& file) : file(&file) {}
+    explicit DosFileSource(dos::DosFile& file) : file(&file) {}
     std::size_t read(unsigned char* buf, std::size_t max) override;
     bool skip(std::uint64_t n) override;
-    host::DosFile* file;
+    dos::DosFile* file;
 };
 
 struct ViewerState {
@@ -32,7 +32,7 @@ struct ViewerState {
     long error_count = 0;    // never reset
 
     // The open library (from open_library to close_library).
-    host::DosFile library;
+    dos::DosFile library;
     std::unique_ptr<DosFileSource> library_source;
     std::unique_ptr<ByteReader> library_reader;
     LibraryScan scan;
@@ -42,6 +42,12 @@ struct ViewerState {
 ViewerState& viewer();
 // Back to program start (for tests).
 void reset_viewer();
+
+// The folder for unpacked topics, from the program's environment at start:
+// HELPTEMP when set (even empty), else TEMP, else none (the current
+// folder). Kept across viewer resets.
+void choose_help_temp_folder(const char* helptemp, const char* temp);
+const std::string& help_temp_folder_setting();
 
 // Console output at the cursor, printf-style; "\n" starts a new line.
 void viewer_print(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,4 +1,4 @@
-#include "host/private/fd_io.hpp"
+#include "host/fd_io.hpp"
 
 #include <unistd.h>
 

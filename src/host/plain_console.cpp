@@ -1,6 +1,6 @@
 #include "host/plain_console.hpp"
 
-#include "host/private/fd_io.hpp"
+#include "host/fd_io.hpp"
 #include "host/private/key_source.hpp"
 #include "host/stop_request.hpp"
 

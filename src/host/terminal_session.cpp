@@ -1,6 +1,6 @@
+#include "host/fd_io.hpp"
 #include "host/private/backend_state.hpp"
 #include "host/private/display_buffer.hpp"
-#include "host/private/fd_io.hpp"
 #include "host/private/presenter.hpp"
 #include "host/stop_request.hpp"
 #include "host/video_memory.hpp"

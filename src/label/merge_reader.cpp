@@ -59,7 +59,7 @@ int decode(MergeFile& m, host::Utf8Decoder& decoder, int byte, unsigned char out
 
 // Reads up to a line end, the end of data or record_capacity characters.
 int read_line(MergeFile& m) {
-    host::DosFile& f = m.stream;
+    dos::DosFile& f = m.stream;
     host::Utf8Decoder decoder;
     int length = 0;
     while (length < record_capacity) {
@@ -179,7 +179,7 @@ bool open_merge_stream(const char* name) {
     MergeFile& m = the_file;
     m.stream.close();
     forget_counts(m);
-    m.stream = host::dos_open(name, host::OpenMode::read, host::Translation::text);
+    m.stream = dos::dos_open(name, dos::OpenMode::read, dos::Translation::text);
     return m.stream.is_open();
 }
 

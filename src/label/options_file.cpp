@@ -2,7 +2,7 @@
 // both modes, its name rules, the name prompt, reading and saving.
 #include "label/options_file.hpp"
 
-#include "host/dos_file.hpp"
+#include "dos/dos_file.hpp"
 #include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
@@ -30,7 +30,7 @@ constexpr int address_limit = 40;
 
 // One line of the open options file, cut to limit and trimmed; empty once the
 // end of the data was reached.
-void read_option_line(host::DosFile& f, int limit, char (&line)[line_buffer + 1]) {
+void read_option_line(dos::DosFile& f, int limit, char (&line)[line_buffer + 1]) {
     int n = 0;
     if (!f.at_end()) {
         int c = f.get();
@@ -116,8 +116,8 @@ int check_options_name(char* name) {
 }
 
 void load_options() {
-    host::DosFile f =
-        host::dos_open(settings().options_file, host::OpenMode::read, host::Translation::text);
+    dos::DosFile f =
+        dos::dos_open(settings().options_file, dos::OpenMode::read, dos::Translation::text);
     if (!f.is_open())
         return;
     char line[line_buffer + 1];
@@ -151,7 +151,7 @@ void save_options() {
         add(std::to_string(*number_field(i)).c_str());
     for_each_layout_line([&](TextLine t) { add(t.field); });
     // The old file stays as it was when the new one cannot be written whole.
-    if (host::dos_replace_file(settings().options_file, text) != 0)
+    if (dos::dos_replace_file(settings().options_file, text) != 0)
         report_problem("Cannot Save Options File", file_error_text(errno));
 }
 
@@ -169,7 +169,7 @@ int ask_options_file(bool saving) {
         if (!check_options_name(buffer)) {
             message = "Illegal File Name";
         } else if (saving) {
-            if (!host::dos_exists(buffer))
+            if (!dos::dos_exists(buffer))
                 break;
             screen::put_text(12, 58, screen::reverse_attr(), "Overwrite (Y/N)? ");
             char answer[2] = "N";
@@ -179,8 +179,7 @@ int ask_options_file(bool saving) {
                 break;
             continue;
         } else {
-            host::DosFile probe =
-                host::dos_open(buffer, host::OpenMode::read, host::Translation::raw);
+            dos::DosFile probe = dos::dos_open(buffer, dos::OpenMode::read, dos::Translation::raw);
             if (probe.is_open())
                 break;
             message = "File Not Found";

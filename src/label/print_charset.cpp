@@ -1,27 +1,38 @@
 #include "label/print_charset.hpp"
 
+#include "dos/dos_file.hpp"
 #include "host/cp437.hpp"
-#include "host/dos_file.hpp"
-#include "host/environment.hpp"
 #include "label/merge_file.hpp"
 
 #include <strings.h>
 
+#include <optional>
+
 namespace label {
+
+namespace {
+
+std::optional<PrintCharset> chosen;
+
+} // namespace
+
+void choose_print_charset(const char* name) {
+    chosen.reset();
+    if (name && (::strcasecmp(name, "UTF-8") == 0 || ::strcasecmp(name, "UTF8") == 0))
+        chosen = PrintCharset::utf8;
+    else if (name && ::strcasecmp(name, "CP437") == 0)
+        chosen = PrintCharset::cp437;
+}
 
 PrintCharset print_charset(bool via_text_filter) {
     if (via_text_filter)
         return PrintCharset::utf8;
-    if (const char* chosen = host::environment_value("PELTAR_CHARSET")) {
-        if (::strcasecmp(chosen, "UTF-8") == 0 || ::strcasecmp(chosen, "UTF8") == 0)
-            return PrintCharset::utf8;
-        if (::strcasecmp(chosen, "CP437") == 0)
-            return PrintCharset::cp437;
-    }
+    if (chosen)
+        return *chosen;
     return data_file_utf8() ? PrintCharset::utf8 : PrintCharset::cp437;
 }
 
-bool write_in_charset(host::DosFile& destination, PrintCharset charset, const char* data,
+bool write_in_charset(dos::DosFile& destination, PrintCharset charset, const char* data,
                       std::size_t size) {
     if (charset == PrintCharset::cp437)
         return destination.write(data, size);

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace host {
+namespace dos {
 struct DosFile;
 }
 
@@ -13,16 +13,20 @@ namespace label {
 
 enum class PrintCharset { cp437, utf8 };
 
+// The charset the user chose for every run (PELTAR_CHARSET: "CP437" or
+// "UTF-8", in any case); any other text, or none, leaves the choice to each
+// run.
+void choose_print_charset(const char* name);
+
 // The charset for a print run: UTF-8 when the job goes through the text
-// filter (it takes UTF-8); otherwise the one PELTAR_CHARSET names ("CP437"
-// or "UTF-8", in any case); otherwise UTF-8 when the data file was read as
-// UTF-8, and code page 437 when not.
+// filter (it takes UTF-8); otherwise the one the user chose; otherwise UTF-8
+// when the data file was read as UTF-8, and code page 437 when not.
 PrintCharset print_charset(bool via_text_filter);
 
 // Writes text to the destination in the charset: for UTF-8 every byte of
 // 80h-FFh becomes the UTF-8 of its code page 437 character, and every other
 // byte, control codes included, passes unchanged. False on a failed write.
-bool write_in_charset(host::DosFile& destination, PrintCharset charset, const char* data,
+bool write_in_charset(dos::DosFile& destination, PrintCharset charset, const char* data,
                       std::size_t size);
 
 } // namespace label

@@ -1,6 +1,6 @@
 // The printer destination: opened as a text file (or a printer device) for a
 // print run, framed by the mode's set-up and reset strings.
-#include "host/dos_identity.hpp"
+#include "dos/dos_identity.hpp"
 #include "host/keyboard.hpp"
 #include "host/terminal.hpp"
 #include "label/address_block.hpp"
@@ -44,8 +44,8 @@ const char* reset_string(Mode mode) {
 }
 
 // Why the printer cannot be had, in the program's words.
-std::string problem_text(const host::PrinterProblem& p) {
-    using host::PrinterFailure;
+std::string problem_text(const dos::PrinterProblem& p) {
+    using dos::PrinterFailure;
     switch (p.failure) {
     case PrinterFailure::none:
         return "";
@@ -104,9 +104,9 @@ int open_job(Mode mode) {
     const char* name = settings().printer_destination;
     {
         std::optional<SpoolerNotice> notice;
-        if (host::dos_is_device(name))
+        if (dos::dos_is_device(name))
             notice.emplace(waiting_notice);
-        p.destination = host::dos_open_printer(name);
+        p.destination = dos::dos_open_printer(name);
     }
     if (!p.destination.is_open()) {
         report_printer_failure(problem_text(p.destination.problem()));
@@ -125,11 +125,11 @@ int open_destination(Mode mode) {
     // Opening for writing empties the file: never the data being printed
     // from, nor the options file.
     const char* name = settings().printer_destination;
-    if (host::dos_names_open_file(name, merge_file().stream)) {
+    if (dos::dos_names_open_file(name, merge_file().stream)) {
         report_printer_failure("The Destination Is The Open Data File");
         return 1;
     }
-    if (host::dos_same_file(name, settings().options_file)) {
+    if (dos::dos_same_file(name, settings().options_file)) {
         report_printer_failure("The Destination Is The Options File");
         return 1;
     }

@@ -78,7 +78,7 @@ int serial_set_line(int port, LineSetting setting) {
     // is and changes only the data format.
     std::uint32_t speed = speed_in_table(setting.speed) ? device_speed(setting.speed) : 0;
     s.open_format = setting.line_control;
-    if (host::tty_set_line(s.tty.fd, host::TtyLine{speed, setting.line_control}) == 0)
+    if (port::tty_set_line(s.tty.fd, port::TtyLine{speed, setting.line_control}) == 0)
         return 0;
     // Refused: the speed the device kept is the one in use.
     s.current.speed = serial_get_line(port).speed;
@@ -88,9 +88,9 @@ int serial_set_line(int port, LineSetting setting) {
 LineSetting serial_get_line(int port) {
     SerialState& s = serial_state();
     port = com_number(port);
-    host::TtyLine line{};
+    port::TtyLine line{};
     if (is_open_port(port)) {
-        if (s.tty.lost || host::tty_get_line(s.tty.fd, &line) != 0)
+        if (s.tty.lost || port::tty_get_line(s.tty.fd, &line) != 0)
             return s.current;
         std::uint8_t format = line.line_control;
         if (s.tty.is_pty && s.open_format >= 0)
@@ -100,7 +100,7 @@ LineSetting serial_get_line(int port) {
     // What was made for a port that is not open stands until it opens.
     if (s.current_port == port)
         return s.current;
-    if (host::tty_peek_line(host::tty_com_path(port).c_str(), &line) == 0)
+    if (port::tty_peek_line(port::tty_com_path(port).c_str(), &line) == 0)
         return LineSetting{table_speed(line.speed), line.line_control};
     return LineSetting{0, format_none_8}; // nothing known: the speed is left as it is
 }

@@ -6,7 +6,7 @@ namespace serial {
 void serial_drain(int timeout_ms) {
     SerialState& s = serial_state();
     if (s.open_port != 0)
-        host::tty_drain(s.tty, timeout_ms);
+        port::tty_drain(s.tty, timeout_ms);
 }
 
 } // namespace serial

@@ -13,7 +13,7 @@ void ring_fill_from_line() {
         int room = ring_size - ring.count;
         int run = std::min(room, ring_size - ring.write_pos);
         long got =
-            host::tty_read(s.tty, ring.bytes + ring.write_pos, static_cast<std::size_t>(run));
+            port::tty_read(s.tty, ring.bytes + ring.write_pos, static_cast<std::size_t>(run));
         if (got <= 0)
             return;
         ring.write_pos = (ring.write_pos + static_cast<int>(got)) % ring_size;
@@ -48,7 +48,7 @@ int serial_get_byte() {
 void serial_flush() {
     SerialState& s = serial_state();
     // What the kernel already holds would have been in the ring.
-    host::tty_discard_input(s.tty);
+    port::tty_discard_input(s.tty);
     ring_clear();
 }
 

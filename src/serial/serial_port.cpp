@@ -37,10 +37,10 @@ int serial_open(int port, int format_choice) {
         return open_was_open;
     }
     port = com_number(port);
-    host::TtyOpenReport report;
-    std::string path = host::tty_com_path(port);
-    if (host::tty_open(state.tty, path.c_str(), &report) != 0) {
-        state.failure_text = host::tty_failure_text(report);
+    port::TtyOpenReport report;
+    std::string path = port::tty_com_path(port);
+    if (port::tty_open(state.tty, path.c_str(), &report) != 0) {
+        state.failure_text = port::tty_failure_text(report);
         return open_unavailable;
     }
     state.failure_text.clear();
@@ -59,7 +59,7 @@ int serial_close() {
     if (state.open_port == 0)
         return 0;
     // Puts back everything found at open; DTR stays up.
-    host::tty_close(state.tty);
+    port::tty_close(state.tty);
     state.current = state.saved;
     state.current_port = state.open_port;
     state.open_port = 0;
@@ -73,7 +73,7 @@ int serial_write(const void* bytes, int length) {
     int left = length;
     std::int64_t last_progress = host::monotonic_ms();
     while (left > 0) {
-        long n = host::tty_write(state.tty, next, static_cast<std::size_t>(left));
+        long n = port::tty_write(state.tty, next, static_cast<std::size_t>(left));
         if (n < 0)
             return 1;
         if (n > 0) {
@@ -85,7 +85,7 @@ int serial_write(const void* bytes, int length) {
         int waited = static_cast<int>(host::monotonic_ms() - last_progress);
         if (waited > write_timeout_ms)
             return 1;
-        if (host::tty_wait_writable(state.tty, write_timeout_ms + 1 - waited) < 0)
+        if (port::tty_wait_writable(state.tty, write_timeout_ms + 1 - waited) < 0)
             return 1;
     }
     return 0;
@@ -109,7 +109,7 @@ int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms) {
         if (budget_ms <= 0 || state.open_port == 0)
             break;
         std::int64_t start = host::monotonic_ms();
-        int ready = host::tty_wait_readable(state.tty, budget_ms);
+        int ready = port::tty_wait_readable(state.tty, budget_ms);
         if (ready < 0)
             break; // lost: nothing more will come
         int spent = static_cast<int>(host::monotonic_ms() - start);
@@ -129,17 +129,17 @@ int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms) {
 int serial_send_break() {
     std::uint16_t speed = state.current.speed != 0 ? state.current.speed : 1200;
     int duration_ms = static_cast<int>(120000L / speed + 10);
-    host::tty_set_break(state.tty, true);
+    port::tty_set_break(state.tty, true);
     host::sleep_ms(duration_ms);
-    host::tty_set_break(state.tty, false);
+    port::tty_set_break(state.tty, false);
     return 0;
 }
 
 int serial_drop_dtr(int ms) {
-    if (state.open_port == 0 || host::tty_set_dtr(state.tty, false) != 0)
+    if (state.open_port == 0 || port::tty_set_dtr(state.tty, false) != 0)
         return 1;
     host::sleep_ms(ms);
-    return host::tty_set_dtr(state.tty, true) == 0 ? 0 : 1;
+    return port::tty_set_dtr(state.tty, true) == 0 ? 0 : 1;
 }
 
 int serial_open_port() {

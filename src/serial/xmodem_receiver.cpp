@@ -28,14 +28,14 @@ int receive_prompt(int) {
     ReceiverState& r = receiver();
     if (!xmodem_ask_name("\r\n\r\n<< Please Input file name to receive: ", r.name))
         return 2;
-    if (host::dos_exists(r.name)) {
+    if (dos::dos_exists(r.name)) {
         xmodem_print("\r\n>> File %s Exists.  Try again.\r\n", r.name);
         return 1;
     }
     // Created exclusively: never through a name or a link that appeared
     // after the check.
-    r.path = host::dos_resolve(r.name);
-    r.file = host::dos_open(r.path.c_str(), host::OpenMode::create_new, host::Translation::raw);
+    r.path = dos::dos_resolve(r.name);
+    r.file = dos::dos_open(r.path.c_str(), dos::OpenMode::create_new, dos::Translation::raw);
     if (!r.file.is_open()) {
         xmodem_print("\r\n<< Cannot open %s.  Try again.\r\n", r.name);
         return 1;
@@ -184,7 +184,7 @@ int receive_end(int message) {
         if (message == message_success) {
             serial_write(&xmodem_ack, 1); // answers the sender's EOT
         } else {
-            host::dos_remove(r.path.c_str());
+            dos::dos_remove(r.path.c_str());
             xmodem_send_cancel();
         }
         xmodem_line_restore(r.saved_line);

@@ -51,7 +51,7 @@ int send_prompt(int) {
     SenderState& s = sender();
     if (!xmodem_ask_name("\r\n\r\n>> Please Input file name to transmit: ", s.name))
         return 2;
-    s.file = host::dos_open(s.name, host::OpenMode::read, host::Translation::raw);
+    s.file = dos::dos_open(s.name, dos::OpenMode::read, dos::Translation::raw);
     if (!s.file.is_open()) {
         xmodem_print("\r\n>> Cannot open %s.  Try again.\r\n", s.name);
         return 1;

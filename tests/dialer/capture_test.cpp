@@ -1,7 +1,7 @@
 // Capture: the file as the terminal writes it, byte for byte, between its
 // Begin and End lines; names that cannot be had; a disk that fills; the
 // printer through a private CUPS server.
-#include "host/printer_cups_server.hpp"
+#include "support/cups_server.hpp"
 #include "terminal_fixture.hpp"
 
 #include <sys/resource.h>

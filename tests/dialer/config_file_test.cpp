@@ -1,4 +1,5 @@
 #include "dialer_fixture.hpp"
+#include "port/tty_port.hpp"
 
 #include <sys/stat.h>
 
@@ -268,8 +269,8 @@ TEST_F(Dialer, LinkedConfigurationIsWrittenThroughItsLink) {
 }
 
 TEST_F(Dialer, SecondPortKeepsItsSpeedWhenTheFirstIsMissing) {
-    ::setenv("NORVDIAL_COM1", (modem.dir + "/no-such-port").c_str(), 1);
-    ::setenv("NORVDIAL_COM2", modem.port_path.c_str(), 1);
+    port::set_com_path(1, (modem.dir + "/no-such-port").c_str());
+    port::set_com_path(2, modem.port_path.c_str());
     ASSERT_TRUE(testing_pty::stty(modem.port_path, "4800"));
     host::headless_push(Esc);
     ASSERT_EQ(run({"-P2"}), dialer::exit_ok);

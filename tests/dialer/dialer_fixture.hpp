@@ -5,10 +5,11 @@
 #include "dialer/dialer.hpp"
 #include "host/headless.hpp"
 #include "host/stop_request.hpp"
+#include "port/tty_port.hpp"
 #include "screen/toolkit_state.hpp"
-#include "serial/pty_peer.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
+#include "support/pty_peer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ class Dialer : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(modem.start("dialer")) << "socat did not start";
-        ::setenv("NORVDIAL_COM1", modem.port_path.c_str(), 1);
-        ::setenv("NORVDIAL_COM2", (modem.dir + "/no-such-port").c_str(), 1);
+        port::set_com_path(1, modem.port_path.c_str());
+        port::set_com_path(2, (modem.dir + "/no-such-port").c_str());
         work = testing_pty::make_temp_dir("dialerwork");
         ASSERT_EQ(::chdir(work.c_str()), 0);
         host::headless_start();

@@ -1,4 +1,5 @@
 #include "dialer_fixture.hpp"
+#include "port/tty_port.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -19,7 +20,7 @@ TEST_F(Dialer, MissingPortEndsTheProgramWithoutWritingTheConfiguration) {
 }
 
 TEST_F(Dialer, MissingPortEndsWithoutWaitingForAKey) {
-    ::setenv("NORVDIAL_COM1", "/nonexistent/tty", 1);
+    port::set_com_path(1, "/nonexistent/tty");
     CaptureStdout();
     // No keys are scripted: waiting for one would fail the test.
     EXPECT_EQ(run({}), dialer::exit_port_unavailable);

@@ -2,6 +2,7 @@
 // once, the port switch and its failures, the modem commands and colours,
 // and all of it in the configuration file at exit.
 #include "dialer_fixture.hpp"
+#include "port/tty_port.hpp"
 
 using host::keys::ch;
 using host::keys::Enter;
@@ -185,7 +186,7 @@ TEST_F(Setup, MissingSecondPortIsReportedAndTheFirstKept) {
 TEST_F(Setup, SwitchedPortTakesOverSpeedAndParity) {
     testing_pty::PtyPeer second;
     ASSERT_TRUE(second.start("setupcom2"));
-    ::setenv("NORVDIAL_COM2", second.port_path.c_str(), 1);
+    port::set_com_path(2, second.port_path.c_str());
     set_speed(9600);
     EXPECT_EQ(run_setup({ch('p'), ch('p'), ch('m')}), 0);
     EXPECT_EQ(dialer::settings().port, 2);

@@ -2,7 +2,7 @@
 // menu's long-distance rules reach a loopback test system through the
 // phone book and the terminal talks with it, and Auto Answer takes a call
 // made to the listening port; XModem runs over such a call.
-#include "host/net_modem_peer.hpp"
+#include "support/net_modem_peer.hpp"
 #include "tmux_session.hpp"
 
 #include <gtest/gtest.h>

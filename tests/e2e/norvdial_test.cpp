@@ -1,6 +1,6 @@
 // norvdial as a user meets it: a real terminal (tmux), real keys, and a
 // scripted modem on the far end of a socat serial line.
-#include "../serial/pty_peer.hpp"
+#include "support/pty_peer.hpp"
 #include "tmux_session.hpp"
 
 #include <gtest/gtest.h>

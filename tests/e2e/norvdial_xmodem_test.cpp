@@ -1,6 +1,6 @@
 // XModem from the terminal as a user runs it: F3 and F4 in tmux, with lrzsz
 // on the far end of a socat serial line.
-#include "serial/pty_peer.hpp"
+#include "support/pty_peer.hpp"
 #include "tmux_session.hpp"
 
 #include <gtest/gtest.h>

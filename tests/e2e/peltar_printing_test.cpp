@@ -1,8 +1,8 @@
 // peltar at work as a user meets it: a data file from the command line,
 // labels printed to a file and to a real (private) CUPS queue, options
 // saved and found again at the next start.
-#include "host/printer_cups_server.hpp"
 #include "peltar_session.hpp"
+#include "support/cups_server.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the user types.
 #pragma once
 
-#include "serial/pty_peer.hpp"
+#include "support/pty_peer.hpp"
 
 #include <atomic>
 #include <mutex>

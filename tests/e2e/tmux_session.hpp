@@ -3,6 +3,8 @@
 // parallel and need no terminal of their own.
 #pragma once
 
+#include "support/wait_until.hpp"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,13 +69,7 @@ inline std::string slurp(const std::filesystem::path& p) {
 // Waits until the condition holds, looking every 20 ms (a look may ask tmux
 // for the screen); false after the time-out.
 template <typename Condition> bool eventually(Condition condition, int timeout_ms = 5000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testing_support::wait_until(condition, timeout_ms, 20);
 }
 
 // A fresh directory under the system's temporary folder, removed at the end.

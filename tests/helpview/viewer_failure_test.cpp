@@ -5,6 +5,8 @@
 
 #include "screen/primitives.hpp"
 
+#include <optional>
+
 namespace {
 
 using namespace helpview_test;
@@ -121,20 +123,19 @@ TEST_F(ViewerTest, TemporaryFolderComesFromHelptempThenTemp) {
         {nullptr, nullptr, "missing", true}, // the current folder
     };
     for (const auto& c : cases) {
-        for (auto [name, value] :
-             {std::pair{"HELPTEMP", c.helptemp}, {"TEMP", c.temp}, {"TMPDIR", c.tmpdir}}) {
-            if (value)
-                ::setenv(name, (dir / value).c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
+        auto in_dir = [&](const char* value) {
+            return value ? std::optional<std::string>((dir / value).string()) : std::nullopt;
+        };
+        auto helptemp = in_dir(c.helptemp), temp = in_dir(c.temp);
+        helpview::choose_help_temp_folder(helptemp ? helptemp->c_str() : nullptr,
+                                          temp ? temp->c_str() : nullptr);
+        testing_support::change_dos_settings(
+            [&](dos::DosSettings& s) { s.temp_folder = *in_dir(c.tmpdir); });
         host::headless_start();
         helpview::reset_viewer();
         EXPECT_EQ(show("mainlabl", {}), !c.shown) << "case " << (&c - cases);
         EXPECT_EQ(row_text(4, 2, 77), c.shown ? "Line 0001" : "");
     }
-    ::unsetenv("TMPDIR");
-    ::unsetenv("TEMP");
     EXPECT_TRUE(temp_files().empty());
     EXPECT_TRUE(fs::is_empty(dir / "temp"));
     EXPECT_TRUE(fs::is_empty(dir / "system"));

@@ -9,6 +9,7 @@
 #include "host/headless.hpp"
 #include "host/video_memory.hpp"
 #include "screen/toolkit_state.hpp"
+#include "support/dos_settings.hpp"
 #include "tool_fixture.hpp"
 #include "unpack_fixture.hpp"
 
@@ -65,15 +66,15 @@ struct ViewerTest : TempDirTest {
         TempDirTest::SetUp();
         old_dir = fs::current_path();
         fs::current_path(dir);
-        ::setenv("HELPTEMP", dir.c_str(), 1);
-        ::unsetenv("TEMP");
+        helpview::choose_help_temp_folder(dir.c_str(), nullptr);
         host::headless_start();
         screen::reset_toolkit(screen::Profile{});
         helpview::reset_viewer();
     }
     void TearDown() override {
         helpview::reset_viewer();
-        ::unsetenv("HELPTEMP");
+        helpview::choose_help_temp_folder(nullptr, nullptr);
+        dos::dos_settings_reset();
         fs::current_path(old_dir);
         TempDirTest::TearDown();
     }

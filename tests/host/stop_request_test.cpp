@@ -1,8 +1,8 @@
 #include "host/headless.hpp"
 #include "host/keyboard.hpp"
 #include "host/stop_request.hpp"
-#include "host/tty_port.hpp"
-#include "serial/pty_peer.hpp"
+#include "port/tty_port.hpp"
+#include "support/pty_peer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +36,18 @@ TEST_F(StopRequest, TerminationSignalsRequestAStopInsteadOfEndingTheProgram) {
 TEST_F(StopRequest, WaitsReturnAtOnceOnceAStopIsRequested) {
     testing_pty::PtyPeer peer;
     ASSERT_TRUE(peer.start("stopwait"));
-    host::TtyPort port;
-    ASSERT_EQ(host::tty_open(port, peer.port_path.c_str(), nullptr), 0);
+    port::TtyPort port;
+    ASSERT_EQ(port::tty_open(port, peer.port_path.c_str(), nullptr), 0);
     host::stop_on_termination_signals();
     std::raise(SIGTERM);
     // Each of these would wait for ever (or throw, for want of keys).
     testing_pty::run_with_deadline([&] {
         EXPECT_EQ(host::wait_key_or_fd(port.fd, -1), 0);
         EXPECT_EQ(host::bios_read_key(), host::keys::Esc);
-        EXPECT_EQ(host::tty_wait_readable(port, -1), 0);
+        EXPECT_EQ(port::tty_wait_readable(port, -1), 0);
     });
     // Writing goes on: the shutdown still sends the modem its reset.
-    EXPECT_EQ(host::tty_wait_writable(port, 1000), 1);
+    EXPECT_EQ(port::tty_wait_writable(port, 1000), 1);
 }
 
 TEST_F(StopRequest, IgnoredSignalStaysIgnored) {

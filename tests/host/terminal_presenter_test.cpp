@@ -4,10 +4,10 @@
 #include "host/clock.hpp"
 #include "host/keyboard.hpp"
 #include "host/private/curses.hpp"
-#include "host/private/uucp_lock.hpp"
 #include "host/terminal.hpp"
-#include "host/tty_port.hpp"
 #include "host/video_memory.hpp"
+#include "port/private/uucp_lock.hpp"
+#include "port/tty_port.hpp"
 #include "program_terminal.hpp"
 
 #include <gtest/gtest.h>
@@ -47,14 +47,14 @@ TEST(FrameLimit, AFrameHeldBackIsShownDuringWhateverTheProgramWaitsFor) {
          [] {
              char dir[] = "/tmp/framelockXXXXXX";
              ASSERT_NE(::mkdtemp(dir), nullptr);
-             host::set_uucp_lock_dir(dir);
+             port::set_uucp_lock_dir(dir);
              int master = -1, slave = -1;
              ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-             host::TtyPort port;
-             host::TtyOpenReport report{};
-             ASSERT_EQ(host::tty_open(port, ::ttyname(slave), &report), 0);
-             EXPECT_EQ(host::tty_wait_readable(port, 300), 0); // nothing arrives
-             host::tty_close(port);
+             port::TtyPort port;
+             port::TtyOpenReport report{};
+             ASSERT_EQ(port::tty_open(port, ::ttyname(slave), &report), 0);
+             EXPECT_EQ(port::tty_wait_readable(port, 300), 0); // nothing arrives
+             port::tty_close(port);
              ::close(slave);
              ::close(master);
              ::rmdir(dir);

@@ -3,9 +3,10 @@
 // set-up and reset strings, and the ways a run stops.
 #include "label_fixture.hpp"
 
-#include "host/printer_cups_server.hpp"
 #include "label/printing.hpp"
 #include "screen/primitives.hpp"
+#include "support/cups_server.hpp"
+#include "support/dos_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -321,15 +322,13 @@ TEST_F(LabelPage, AFullDiskStopsTheRunAndIsReported) {
 }
 
 TEST_F(LabelPage, WithoutAPrintSpoolerThePrinterCannotBeAccessed) {
-    const char* old = std::getenv("PATH");
-    std::string saved = old ? old : "";
     std::string empty = testing::TempDir() + "peltar-no-lp";
     std::filesystem::create_directories(empty);
-    ::setenv("PATH", empty.c_str(), 1);
+    testing_support::change_dos_settings([&](dos::DosSettings& s) { s.program_path = empty; });
     label::set_text(settings().printer_destination, "LPT1");
     host::headless_push(keys::ch('k'));
     label::print_sample_page();
-    ::setenv("PATH", saved.c_str(), 1);
+    dos::dos_settings_reset();
     EXPECT_EQ(row(12, 2, 26), "Cannot Access The Printer");
     EXPECT_FALSE(std::filesystem::exists("LPT1"));
 }

@@ -23,7 +23,7 @@ class PrintCharset : public LabelTest {
   protected:
     void SetUp() override {
         LabelTest::SetUp();
-        ::unsetenv("PELTAR_CHARSET");
+        label::choose_print_charset(nullptr);
         label::LabelSettings& l = settings().labels;
         for (auto [field, value] : {std::pair{l.paglen, "0"},
                                     {l.hbl, "1"},
@@ -35,7 +35,7 @@ class PrintCharset : public LabelTest {
         label::set_text(settings().label_preprt, "\\x1b\\128");
     }
     void TearDown() override {
-        ::unsetenv("PELTAR_CHARSET");
+        label::choose_print_charset(nullptr);
         LabelTest::TearDown();
     }
     // One page, two labels across: the set-up string, then one line.
@@ -61,7 +61,7 @@ TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
     struct Case {
         const char* what;
         std::string data;
-        const char* environment;
+        const char* chosen; // as PELTAR_CHARSET names it
         std::string expected;
     } cases[] = {
         {"UTF-8 data", "M\xC3\xBCller\nZo\xC3\xAB\n", nullptr, utf8},
@@ -72,10 +72,7 @@ TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.environment)
-            ::setenv("PELTAR_CHARSET", c.environment, 1);
-        else
-            ::unsetenv("PELTAR_CHARSET");
+        label::choose_print_charset(c.chosen);
         open_data(c.data);
         print_run();
         EXPECT_EQ(printed(), c.expected);

@@ -4,10 +4,12 @@
 // put it, and Esc between envelopes.
 #include "label_fixture.hpp"
 
-#include "host/printer_cups_server.hpp"
-#include "host/spawn_command.hpp"
+#include "dos/spawn_command.hpp"
 #include "label/options_file.hpp"
+#include "label/print_charset.hpp"
 #include "label/printing.hpp"
+#include "support/cups_server.hpp"
+#include "support/dos_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +30,17 @@ using label_test::crlf;
 using label_test::LabelTest;
 namespace keys = host::keys;
 
-// PATH set for one test, restored afterwards.
+// Helper programs found in one folder for one test, with the other DOS
+// settings the test makes.
 struct PathFor {
-    std::string saved;
-    explicit PathFor(const std::string& path) {
-        const char* old = std::getenv("PATH");
-        saved = old ? old : "";
-        ::setenv("PATH", path.c_str(), 1);
+    explicit PathFor(const std::string& path, double cpi = 10, double lpi = 6) {
+        testing_support::change_dos_settings([&](dos::DosSettings& s) {
+            s.program_path = path;
+            s.cpi = cpi;
+            s.lpi = lpi;
+        });
     }
-    ~PathFor() { ::setenv("PATH", saved.c_str(), 1); }
+    ~PathFor() { dos::dos_settings_reset(); }
 };
 
 std::string padded(const std::string& text) {
@@ -174,10 +178,8 @@ TEST_F(PrintDestination, TheTextFilterGetsUtf8TextWithoutPrinterCodes) {
                  "if [ \"$1\" = --list-filters ]; then echo texttopdf; exit 0; fi\n"
                  "printf '%s\\n' \"$@\" > filter-args\n"
                  "/bin/cat > filter-input\necho %PDF-stand-in\n");
-    PathFor path((fs::current_path() / "bin").string());
-    ::setenv("PELTAR_CPI", "12", 1);
-    ::setenv("PELTAR_LPI", "8", 1);
-    ::setenv("PELTAR_CHARSET", "CP437", 1);   // the text filter takes UTF-8 all the same
+    PathFor path((fs::current_path() / "bin").string(), 12, 8);
+    label::choose_print_charset("CP437");     // the text filter takes UTF-8 all the same
     open_data("Ren\x82 Caf\x82s,\xC4\xC4\n"); // code page 437: é and box lines
     one_label_a_page();
     label::set_text(settings().label_block[1].data, "<2>");
@@ -186,9 +188,7 @@ TEST_F(PrintDestination, TheTextFilterGetsUtf8TextWithoutPrinterCodes) {
     label::set_text(settings().printer_destination, "labels.pdf");
     host::headless_push({keys::Enter, keys::Enter});
     label::print_label_run();
-    ::unsetenv("PELTAR_CPI");
-    ::unsetenv("PELTAR_LPI");
-    ::unsetenv("PELTAR_CHARSET");
+    label::choose_print_charset(nullptr);
     EXPECT_EQ(read_file("filter-input"), crlf() + "   Ren\xC3\xA9 Caf\xC3\xA9s" + crlf() + "\f");
     std::string args = read_file("filter-args");
     for (const char* option : {"cpi=12\n", "lpi=8\n", "page-left=0\n", "page-right=0\n",
@@ -231,7 +231,7 @@ TEST_F(PrintDestination, ARunThatPrintsNothingLeavesThePdfAsItWas) {
 
 // What a tool prints about a PDF.
 std::string tool_output(const char* tool, std::vector<std::string> argv) {
-    return host::run_command(host::find_program(tool), argv, -1, 60000).output;
+    return dos::run_command(dos::find_program(tool), argv, -1, 60000).output;
 }
 
 // Boxes on the pages of a PDF, in points from the top left corner.
@@ -280,8 +280,8 @@ std::vector<Box> character_cells(const std::string& pdf) {
 // the first character of each label lands c/12 inch from the left edge and
 // on line l (1/6 inch each) from the top, within 0.02 inch, inside its label.
 TEST_F(PrintDestination, TheThreeAcrossSheetLinesUpInItsPdf) {
-    if (test_cups::cups_tool("cupsfilter").empty() || host::find_program("pdftotext").empty() ||
-        host::find_program("gs").empty())
+    if (test_cups::cups_tool("cupsfilter").empty() || dos::find_program("pdftotext").empty() ||
+        dos::find_program("gs").empty())
         GTEST_SKIP() << "needs cupsfilter (cups), texttopdf (cups-filters), pdftotext "
                         "(poppler-utils) and gs (ghostscript)";
     const std::string examples = std::string(OFFICE_SOURCE_DIR) + "/examples/";
@@ -291,10 +291,10 @@ TEST_F(PrintDestination, TheThreeAcrossSheetLinesUpInItsPdf) {
     label::load_options();
     ASSERT_STREQ(settings().printer_destination, "LABELS.PDF");
     label::open_merge_file("CUSTOMER.TXT");
-    ::setenv("PELTAR_CPI", "12", 1);
+    testing_support::change_dos_settings([](dos::DosSettings& s) { s.cpi = 12; });
     host::headless_type("1\r33\r"); // a sheet and the first row of the next
     label::print_label_run();
-    ::unsetenv("PELTAR_CPI");
+    dos::dos_settings_reset();
     ASSERT_EQ(label::print_state().sent.pages, 2) << row(12) << "\n" << row(13);
 
     std::vector<Box> lines = line_boxes("LABELS.PDF");

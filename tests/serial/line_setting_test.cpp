@@ -1,3 +1,4 @@
+#include "port/tty_port.hpp"
 #include "serial/line_probe.hpp"
 #include "serial/serial_fixture.hpp"
 
@@ -162,8 +163,8 @@ TEST_F(LineSettings, SettingAClosedPortIsRecordedReadsBackAndTakesEffectAtOpen) 
 TEST_F(LineSettings, UnreadableDeviceNeverGivesAMadeUpSpeed) {
     // COM1 missing, COM2 on the line: what the settings read from COM1 must
     // not reprogram COM2 to the driver's starting speed.
-    ::setenv("NORVDIAL_COM2", peer.port_path.c_str(), 1);
-    ::setenv("NORVDIAL_COM1", (peer.dir + "/no-such-port").c_str(), 1);
+    port::set_com_path(2, peer.port_path.c_str());
+    port::set_com_path(1, (peer.dir + "/no-such-port").c_str());
     ASSERT_TRUE(testing_pty::force_line(watch, 4800));
     LineSetting found = serial_get_line(1);
     EXPECT_EQ(found.speed, 0);

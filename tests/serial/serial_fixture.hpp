@@ -2,8 +2,9 @@
 // other end.
 #pragma once
 
-#include "serial/pty_peer.hpp"
+#include "port/tty_port.hpp"
 #include "serial/serial_port.hpp"
+#include "support/pty_peer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ class SerialLine : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(peer.start("serial")) << "socat did not start";
-        ::setenv("NORVDIAL_COM1", peer.port_path.c_str(), 1);
-        ::setenv("NORVDIAL_COM2", (peer.dir + "/no-such-port").c_str(), 1);
+        port::set_com_path(1, peer.port_path.c_str());
+        port::set_com_path(2, (peer.dir + "/no-such-port").c_str());
         serial::serial_reset();
     }
     void TearDown() override { serial::serial_reset(); }

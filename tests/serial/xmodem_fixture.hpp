@@ -5,10 +5,11 @@
 #pragma once
 
 #include "host/clock.hpp"
-#include "serial/pty_peer.hpp"
+#include "port/tty_port.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
 #include "serial/xmodem_packet.hpp"
+#include "support/pty_peer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -253,8 +254,8 @@ class XmodemLine : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(line.start("xmodem")) << "socat did not start";
-        ::setenv("NORVDIAL_COM1", line.port_path.c_str(), 1);
-        ::setenv("NORVDIAL_COM2", (line.dir + "/no-such-port").c_str(), 1);
+        port::set_com_path(1, line.port_path.c_str());
+        port::set_com_path(2, (line.dir + "/no-such-port").c_str());
         work = testing_pty::make_temp_dir("xmodemwork");
         peer_dir = testing_pty::make_temp_dir("xmodempeer");
         ASSERT_EQ(::chdir(work.c_str()), 0);

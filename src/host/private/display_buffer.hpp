@@ -6,7 +6,7 @@
 
 #include "host/private/display_adapter.hpp"
 
-#include <poll.h>
+#include "host/wait.hpp"
 
 namespace host {
 
@@ -22,11 +22,5 @@ void display_flush(bool force);
 void display_flush_lazy();
 // True while the too-small notice covers the terminal.
 bool display_blocked();
-
-// poll() that shows what was drawn since the last frame (at once, or when
-// the frame limit allows) and then goes on waiting for the rest of the
-// time-out. The result is poll's: an interruption by a
-// signal returns -1 with EINTR, so callers can look at what it changed.
-int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms);
 
 } // namespace host

@@ -3,14 +3,14 @@
 // no screen; the data window (private/data_window.hpp) shows what is read.
 #pragma once
 
-#include "host/dos_file.hpp"
+#include "dos/dos_file.hpp"
 #include "host/utf8.hpp"
 #include "label/merge_file.hpp"
 
 namespace label {
 
 struct MergeFile {
-    host::DosFile stream;  // not open: manual entry
+    dos::DosFile stream;   // not open: manual entry
     long line_ends;        // line ends before the end of data
     long last_line_offset; // just after the last counted line end
     long current;          // record last read, 1-based; 0 before the first

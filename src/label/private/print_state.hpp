@@ -2,7 +2,7 @@
 // taken from the settings when it was opened.
 #pragma once
 
-#include "host/dos_file.hpp"
+#include "dos/dos_file.hpp"
 #include "label/print_charset.hpp"
 #include "label/settings.hpp"
 
@@ -39,7 +39,7 @@ struct PrintTotals {
 };
 
 struct PrintState {
-    host::DosFile destination;
+    dos::DosFile destination;
     // The destination goes through CUPS's text filter: the output is UTF-8,
     // and line-printer codes (the set-up and reset strings) are not sent.
     bool via_text_filter;

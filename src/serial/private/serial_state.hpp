@@ -1,7 +1,7 @@
 // The driver's one instance of state.
 #pragma once
 
-#include "host/tty_port.hpp"
+#include "port/tty_port.hpp"
 #include "serial/serial_port.hpp"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct ReceiveRing {
 
 struct SerialState {
     int open_port = 0; // 0 while closed, else 1 or 2
-    host::TtyPort tty;
+    port::TtyPort tty;
     LineSetting saved{0, 0};      // the port's setting as found at open
     LineSetting current{1200, 0}; // last made
     int current_port = 0;         // the port current was made for, 0 none yet

@@ -2,7 +2,7 @@
 // ending messages, the module state and the line setting for a transfer.
 #pragma once
 
-#include "host/dos_file.hpp"
+#include "dos/dos_file.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
 #include "serial/xmodem_packet.hpp"
@@ -59,7 +59,7 @@ enum TransferMessage : int {
 const char* transfer_message_text(int message);
 
 struct SenderState {
-    host::DosFile file;
+    dos::DosFile file;
     bool file_open = false;
     char name[xmodem_name_capacity + 1] = {};
     unsigned char awaited = xmodem_crc_start;
@@ -73,7 +73,7 @@ struct SenderState {
 };
 
 struct ReceiverState {
-    host::DosFile file;
+    dos::DosFile file;
     bool file_open = false;
     char name[xmodem_name_capacity + 1] = {};
     std::string path; // where the file was created, for deleting a partial one

@@ -1,0 +1,19 @@
+// The environment, read once when a program starts and handed to the rooms
+// below as their settings; nothing below the programs reads it again.
+#pragma once
+
+namespace apps {
+
+// Both programs: where helper programs and temporary files are, and where
+// the printer devices print (PATH, TMPDIR, PELTAR_LPT1-3, LPDEST, PRINTER,
+// PELTAR_LP_MODE, PELTAR_CPI, PELTAR_LPI).
+void read_dos_environment();
+// peltar: the printed text's charset (PELTAR_CHARSET) and the help viewer's
+// folder (HELPTEMP, else TEMP).
+void read_peltar_environment();
+// norvdial: where COM1 and COM2 are (NORVDIAL_COM1, NORVDIAL_COM2), and the
+// built-in modem's phone book and listening address (NORVDIAL_PHONEBOOK,
+// XDG_CONFIG_HOME, HOME, NORVDIAL_LISTEN).
+void read_norvdial_environment();
+
+} // namespace apps

@@ -1,0 +1,70 @@
+// Printing through the system's print spooler (CUPS). A job's bytes are
+// collected in an unnamed temporary file and handed over only when the job
+// is submitted: raw to a queue ("lp -o raw"), or typeset first by CUPS's
+// text filter (cupsfilter, texttopdf) into a PDF that goes to a queue or into
+// a file. A job that is not submitted (a fatal error, a signal) is never
+// printed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dos {
+
+struct PrinterJob;
+
+enum class PrinterFailure {
+    none,
+    no_spooler,         // lp is not installed
+    unreachable,        // no print spooler answers
+    no_answer,          // a spooler took the connection but never answered
+    no_default_queue,   // no queue named, and no default queue set
+    no_such_queue,      // the named queue does not exist
+    queue_stopped,      // the queue exists but is stopped
+    not_accepting,      // the queue exists but refuses new jobs
+    refused,            // the spooler did not take the job
+    no_text_filter,     // cupsfilter or its texttopdf filter is not installed
+    text_filter_failed, // the text filter did not make a PDF
+    write_failed,       // bytes could not be written; error says why
+};
+
+struct PrinterProblem {
+    PrinterFailure failure = PrinterFailure::none;
+    int error = 0;     // errno, for write_failed
+    std::string queue; // the queue it concerns, when there is one
+};
+
+// Where a job goes.
+struct PrinterTarget {
+    std::string queue;        // empty: the spooler's default queue
+    std::string pdf_path;     // not empty: typeset into this PDF file
+    bool text_filter = false; // typeset by the text filter (always for a PDF file)
+};
+
+// The target of the printer device LPT1 (which PRN is), LPT2 or LPT3: the
+// device's queue, else the default queue of the settings, else the
+// spooler's; typeset by the text filter when the settings say so.
+PrinterTarget printer_device_target(int lpt);
+
+// The text filter's layout: characters and lines per inch.
+double printer_cpi();
+double printer_lpi();
+
+// A new job, checked against the spooler (and the text filter) so that the
+// caller can say why before printing; nullptr with problem set when it
+// cannot be printed. A spooler that does not answer is given up within
+// five seconds.
+PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* problem);
+bool printer_job_write(PrinterJob* job, const char* data, std::size_t size,
+                       PrinterProblem* problem);
+// Hands the job over: 0, the job freed; -1 with problem set, the job kept
+// so that it can be submitted again or discarded.
+int printer_job_submit(PrinterJob* job, PrinterProblem* problem);
+// Frees the job without printing it.
+void printer_job_discard(PrinterJob* job);
+// True when the job goes to a queue (not into a PDF file).
+bool printer_job_to_spooler(const PrinterJob* job);
+bool printer_job_typeset(const PrinterJob* job);
+
+} // namespace dos

@@ -1,0 +1,136 @@
+// Writing a whole file safely: a temporary file beside it, then a rename.
+// A symbolic link is followed: the file it points to is replaced.
+#include "dos/replace_file.hpp"
+
+#include "dos/dos_file.hpp"
+#include "host/fd_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace dos {
+
+namespace {
+// The file a path names at the end of its symbolic links (the path itself
+// when it is none), so that a link is written through and stays a link.
+// Empty for a loop of links.
+std::string link_target(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= to.size())
+            return {};
+        to.resize(static_cast<std::size_t>(n));
+        std::string::size_type slash = path.rfind('/');
+        if (to[0] != '/' && slash != std::string::npos)
+            to = path.substr(0, slash + 1) + to; // relative to the link's folder
+        path = to;
+    }
+    return {};
+}
+
+// The mode a new file gets: the old file's, else what the umask leaves.
+mode_t target_mode(const std::string& target) {
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0)
+        return old.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+bool FileReplacement::begin(const std::string& path) {
+    discard();
+    target = link_target(path);
+    if (target.empty()) {
+        errno = ELOOP;
+        return false;
+    }
+    std::string::size_type slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    temp = dir + "." + base + ".XXXXXX";
+    fd = ::mkostemp(temp.data(), O_CLOEXEC); // created exclusively
+    if (fd < 0) {
+        temp.clear();
+        return false;
+    }
+    if (::fchmod(fd, target_mode(target)) != 0) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::write(const void* data, std::size_t size) {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return host::write_all(fd, data, size);
+}
+
+bool FileReplacement::commit() {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    int why = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    fd = -1;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+        temp.clear();
+        return true;
+    }
+    if (ok)
+        why = errno;
+    discard();
+    errno = why;
+    return false;
+}
+
+void FileReplacement::discard() {
+    int why = errno;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    temp.clear();
+    errno = why;
+}
+
+int replace_file(const std::string& path, const std::string& contents) {
+    FileReplacement r;
+    if (!r.begin(path))
+        return -1;
+    if (!r.write(contents.data(), contents.size()))
+        return -1; // the temporary file goes with r; errno stays
+    return r.commit() ? 0 : -1;
+}
+
+int dos_replace_file(const char* dos_name, const std::string& contents) {
+    if (!dos_name || !*dos_name || dos_is_device(dos_name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return replace_file(dos_resolve(dos_name), contents);
+}
+
+} // namespace dos

@@ -1,0 +1,37 @@
+// Temporary files: created exclusively (never through an existing name or
+// link) and removed again on every way out, fatal signals included.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace dos {
+
+enum class CreateResult { created, exists, failed };
+
+struct TempFile {
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    // Closes and deletes the file.
+    ~TempFile();
+
+    // Creates path exclusively for writing; exists when something already
+    // answers to that name.
+    CreateResult create(const std::string& path);
+    // False on a failed or short write.
+    bool write(const void* data, std::size_t size);
+    // Closes the file and keeps it; false when the close reported an error.
+    bool close();
+    // Closes and deletes the file, if there is one.
+    void remove();
+
+    std::string path; // empty when there is no file
+    int fd = -1;
+    int live_slot = -1; // its place among the files removed at a fatal signal
+};
+
+// Length in bytes of the file at a Linux path, or -1.
+long file_length(const std::string& path);
+
+} // namespace dos

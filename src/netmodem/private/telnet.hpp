@@ -1,0 +1,44 @@
+// The telnet side of a connection: 8-bit clean (binary both ways and
+// suppress-go-ahead asked for, echo left to the far side), everything else
+// refused; 0xFF doubled on the way out and undone on the way in. The
+// protocol and option negotiation are libtelnet's.
+#pragma once
+
+#include "netmodem/private/queue.hpp"
+
+#include <cstddef>
+
+struct telnet_t;
+
+namespace netmodem {
+
+struct TelnetLink {
+    telnet_t* telnet = nullptr;
+    ByteQueue* to_port = nullptr; // data for the computer
+    ByteQueue* to_net = nullptr;  // bytes for the far side
+    bool binary_out = false;      // the far side agreed to our binary
+    bool binary_in = false;       // the far side sends binary
+    bool cr_in = false;           // the last byte in was a CR (NVT CR NUL)
+    bool failed = false;          // the protocol state cannot go on
+    // libtelnet is between commands, so bytes up to the next IAC are plain
+    // data and need not pass through it.
+    bool between_commands = true;
+    // What libtelnet is being given, while it is.
+    const unsigned char* fed_begin = nullptr;
+    const unsigned char* fed_end = nullptr;
+};
+
+// Starts the protocol and sends our offers. False when libtelnet cannot.
+bool telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net);
+void telnet_link_stop(TelnetLink& link);
+// Bytes from the far side: data into to_port, replies into to_net. Each
+// grows by at most 2 * size + 3 bytes (the 3 for a command begun in an
+// earlier read).
+void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size);
+// Data from the computer for the far side, into to_net: at most 2 * size
+// bytes.
+void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t size);
+// The telnet BREAK command.
+void telnet_link_break(TelnetLink& link);
+
+} // namespace netmodem

@@ -1,0 +1,169 @@
+// The modem's telnet connections through libtelnet.
+#include "netmodem/private/telnet.hpp"
+
+#include <libtelnet.h>
+
+#include <cstring>
+#include <functional>
+
+namespace netmodem {
+
+namespace {
+
+// What we do ourselves (us) and let the far side do (him); libtelnet
+// refuses every option not listed.
+const telnet_telopt_t telnet_options[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+    {-1, 0, 0},
+};
+
+void to_port_data(TelnetLink& link, const unsigned char* data, std::size_t size) {
+    if (size == 0)
+        return;
+    if (link.binary_in) {
+        link.to_port->append(data, size);
+        link.cr_in = data[size - 1] == '\r';
+        return;
+    }
+    // Without binary, a CR the far side means alone comes as CR NUL: the
+    // NUL is dropped, the runs between such NULs go in whole.
+    std::size_t from = 0;
+    if (link.cr_in && data[0] == 0)
+        from = 1;
+    for (std::size_t i = from; i < size; ++i) {
+        if (data[i] != '\r' || i + 1 >= size || data[i + 1] != 0)
+            continue;
+        link.to_port->append(data + from, i + 1 - from);
+        from = i + 2;
+        ++i;
+    }
+    if (from < size)
+        link.to_port->append(data + from, size - from);
+    link.cr_in = data[size - 1] == '\r';
+}
+
+// Only plain data reaching the end of what libtelnet is being given leaves
+// it between commands. An undone IAC IAC comes from a byte of libtelnet's
+// own, outside what it was given (std::greater_equal orders any pointers).
+bool reaches_fed_end(const TelnetLink& link, const telnet_event_t& event) {
+    if (event.type != TELNET_EV_DATA)
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(event.data.buffer);
+    return std::greater_equal<const unsigned char*>()(data, link.fed_begin) &&
+           data + event.data.size == link.fed_end;
+}
+
+void on_event(telnet_t*, telnet_event_t* event, void* user) {
+    TelnetLink& link = *static_cast<TelnetLink*>(user);
+    // Once the protocol has failed, libtelnet may still go on with the
+    // rest of what it was given (inflating it, say): none of it is taken.
+    if (link.failed)
+        return;
+    if (link.fed_end)
+        link.between_commands = reaches_fed_end(link, *event);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        to_port_data(link, reinterpret_cast<const unsigned char*>(event->data.buffer),
+                     event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        link.to_net->append(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_WILL:
+    case TELNET_EV_WONT:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY)
+            link.binary_in = event->type == TELNET_EV_WILL;
+        break;
+    case TELNET_EV_DO:
+    case TELNET_EV_DONT:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY)
+            link.binary_out = event->type == TELNET_EV_DO;
+        break;
+    case TELNET_EV_ERROR:
+        link.failed = true;
+        break;
+    case TELNET_EV_COMPRESS:
+        // libtelnet starts inflating on a far side's compression start even
+        // though we refused the option; such a far side is not followed.
+        if (event->compress.state)
+            link.failed = true;
+        break;
+    default:
+        // Warnings, commands and sub-negotiations of options we refused:
+        // nothing to do.
+        break;
+    }
+}
+
+} // namespace
+
+bool telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net) {
+    telnet_link_stop(link);
+    link = TelnetLink{};
+    link.to_port = &to_port;
+    link.to_net = &to_net;
+    link.telnet = telnet_init(telnet_options, on_event, 0, &link);
+    if (!link.telnet)
+        return false;
+    telnet_negotiate(link.telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_negotiate(link.telnet, TELNET_DO, TELNET_TELOPT_BINARY);
+    telnet_negotiate(link.telnet, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(link.telnet, TELNET_DO, TELNET_TELOPT_SGA);
+    return true;
+}
+
+void telnet_link_stop(TelnetLink& link) {
+    if (link.telnet)
+        telnet_free(link.telnet);
+    link.telnet = nullptr;
+}
+
+void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size) {
+    if (!link.telnet || link.failed || size == 0)
+        return;
+    // A flood of data holds no IAC: it goes to the computer as it came,
+    // and libtelnet sees only the stretch from the first command on.
+    std::size_t plain = 0;
+    if (link.between_commands) {
+        const void* iac = std::memchr(data, TELNET_IAC, size);
+        plain =
+            iac ? static_cast<std::size_t>(static_cast<const unsigned char*>(iac) - data) : size;
+        to_port_data(link, data, plain);
+    }
+    if (plain == size)
+        return;
+    link.fed_begin = data + plain;
+    link.fed_end = data + size;
+    link.between_commands = false; // until libtelnet's data reaches the end
+    telnet_recv(link.telnet, reinterpret_cast<const char*>(data + plain), size - plain);
+    link.fed_begin = link.fed_end = nullptr;
+}
+
+void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t size) {
+    if (!link.telnet || link.failed)
+        return;
+    if (link.binary_out) {
+        telnet_send(link.telnet, reinterpret_cast<const char*>(data), size);
+        return;
+    }
+    // Without binary a lone CR goes out as CR NUL.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] != '\r' || (i + 1 < size && data[i + 1] == '\n'))
+            continue;
+        static const char cr_nul[] = {'\r', 0};
+        telnet_send(link.telnet, reinterpret_cast<const char*>(data + from), i - from);
+        telnet_send(link.telnet, cr_nul, 2);
+        from = i + 1;
+    }
+    telnet_send(link.telnet, reinterpret_cast<const char*>(data + from), size - from);
+}
+
+void telnet_link_break(TelnetLink& link) {
+    if (link.telnet && !link.failed)
+        telnet_iac(link.telnet, TELNET_BREAK);
+}
+
+} // namespace netmodem
