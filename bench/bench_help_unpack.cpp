@@ -68,7 +68,7 @@ Libraries& libraries() {
 struct TempFileSink : ByteSink {
     dos::TempFile* file;
     bool write(const unsigned char* data, std::size_t size) override {
-        return file->write(data, size);
+        return file->write(data, size) == 0;
     }
 };
 

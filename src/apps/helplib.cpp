@@ -58,7 +58,7 @@ struct FileSource : ByteSource {
 struct ReplacementSink : ByteSink {
     explicit ReplacementSink(dos::FileReplacement& r) : r(&r) {}
     bool write(const unsigned char* data, std::size_t size) override {
-        return r->write(data, size);
+        return r->write(data, size) == 0;
     }
     dos::FileReplacement* r;
 };
@@ -420,7 +420,7 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                       // A member that fails its check never replaces a file.
                       std::string target = (fs::path(options.dir) / h.name).string();
                       dos::FileReplacement out;
-                      if (!out.begin(target)) {
+                      if (out.begin(target) != 0) {
                           io_failed = true;
                           reader.skip(h.packed_size);
                           std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
@@ -434,7 +434,7 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                                       status_text(r.status));
                           return false;
                       }
-                      if (r.status == UnpackStatus::write_failed || !out.commit()) {
+                      if (r.status == UnpackStatus::write_failed || out.commit() != 0) {
                           io_failed = true;
                           std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
                           return false;

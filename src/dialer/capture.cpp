@@ -42,7 +42,7 @@ bool write_stamp_line(const char* label) {
     format_timestamp(stamp);
     char line[timestamp_size + 16];
     std::snprintf(line, sizeof line, "\n%s: %s\n", label, stamp);
-    return dialer_state().capture_file.puts(line);
+    return dialer_state().capture_file.puts(line) == 0;
 }
 
 // The name typed at the prompt on the status row, in a buffer of the
@@ -69,7 +69,7 @@ void format_timestamp(char* buffer) {
 int toggle_capture() {
     DialerState& d = dialer_state();
     if (d.capture_open) {
-        bool written = write_stamp_line("  End") && d.capture_file.flush();
+        bool written = write_stamp_line("  End") && d.capture_file.flush() == 0;
         bool closed = d.capture_file.close() == 0;
         d.capture_open = 0;
         if (!written || !closed)
@@ -93,7 +93,7 @@ int toggle_capture() {
         return 1;
     }
     d.capture_open = 1;
-    if (!write_stamp_line("Begin") || !d.capture_file.flush()) {
+    if (!write_stamp_line("Begin") || d.capture_file.flush() != 0) {
         d.capture_file.close();
         d.capture_open = 0;
         report_write_failure();
@@ -104,7 +104,7 @@ int toggle_capture() {
 
 void capture_write(const char* text, std::size_t size) {
     DialerState& d = dialer_state();
-    if (d.capture_on && d.capture_open && !d.capture_file.write(text, size)) {
+    if (d.capture_on && d.capture_open && d.capture_file.write(text, size) != 0) {
         close_capture();
         report_write_failure();
     }
@@ -112,7 +112,7 @@ void capture_write(const char* text, std::size_t size) {
 
 void capture_flush() {
     DialerState& d = dialer_state();
-    if (d.capture_open && !d.capture_file.flush()) {
+    if (d.capture_open && d.capture_file.flush() != 0) {
         close_capture();
         report_write_failure();
     }

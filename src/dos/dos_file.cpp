@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace dos {
@@ -55,31 +56,11 @@ DosFile DosFile::open_job(const PrinterTarget& target, Translation translation) 
     return file;
 }
 
-DosFile::DosFile(DosFile&& other) noexcept {
-    *this = std::move(other);
-}
-
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
-    if (this == &other)
-        return *this;
-    discard();
-    kind = other.kind;
-    translation = other.translation;
-    fd = other.fd;
-    job = other.job;
-    ended = other.ended;
-    write_failed = other.write_failed;
-    read_failed = other.read_failed;
-    reading = other.reading;
-    last_problem = other.last_problem;
-    buffer_offset = other.buffer_offset;
-    pos = other.pos;
-    fill = other.fill;
-    std::memcpy(buffer, other.buffer, other.fill);
-    other.kind = Kind::closed;
-    other.fd = -1;
-    other.job = nullptr;
-    other.pos = other.fill = 0;
+    if (this != &other) {
+        std::destroy_at(this); // what this one held goes as the destructor takes it
+        std::construct_at(this, std::move(other));
+    }
     return *this;
 }
 
@@ -89,10 +70,11 @@ DosFile::~DosFile() {
 
 bool DosFile::refill() {
     buffer_offset += static_cast<long>(fill);
-    pos = fill = 0;
+    pos = 0;
+    fill = 0;
     ssize_t n;
     do {
-        n = ::read(fd, buffer, sizeof buffer);
+        n = ::read(fd.fd, buffer, sizeof buffer);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         read_failed = n < 0;
@@ -125,7 +107,7 @@ int DosFile::take_buffered() {
 }
 
 int DosFile::refill_and_get() {
-    if (kind != Kind::file || ended || fd < 0)
+    if (kind != Kind::file || ended || fd.fd < 0)
         return -1;
     if (!refill()) {
         ended = true;
@@ -136,7 +118,7 @@ int DosFile::refill_and_get() {
 
 std::span<const unsigned char> DosFile::read_block() {
     if (pos == fill) {
-        if (kind != Kind::file || ended || fd < 0)
+        if (kind != Kind::file || ended || fd.fd < 0)
             return {};
         if (!refill()) {
             ended = true;
@@ -167,35 +149,36 @@ bool DosFile::buffered(long offset) const {
 
 long long DosFile::size() const {
     struct stat st;
-    if (kind != Kind::file || ::fstat(fd, &st) != 0)
+    if (kind != Kind::file || ::fstat(fd.fd, &st) != 0)
         return -1;
     return static_cast<long long>(st.st_size);
 }
 
-bool DosFile::seek(long offset) {
+int DosFile::seek(long offset) {
     if (kind != Kind::file || !reading || offset < 0)
-        return false;
+        return -1;
     // Inside what is buffered only the index moves; the end of data, if it
     // was reached, stays reached, since the bytes buffered lie before it.
     if (buffered(offset) || (fill > 0 && offset == buffer_offset + static_cast<long>(fill))) {
         pos = static_cast<std::size_t>(offset - buffer_offset);
-        return true;
+        return 0;
     }
     return jump_to(offset);
 }
 
-bool DosFile::jump_to(long offset) {
-    if (::lseek(fd, offset, SEEK_SET) < 0)
-        return false;
+int DosFile::jump_to(long offset) {
+    if (::lseek(fd.fd, offset, SEEK_SET) < 0)
+        return -1;
     buffer_offset = offset;
-    pos = fill = 0;
+    pos = 0;
+    fill = 0;
     ended = false;
     read_failed = false;
-    return true;
+    return 0;
 }
 
-bool DosFile::fill_at(long offset) {
-    return jump_to(offset) && refill();
+int DosFile::fill_at(long offset) {
+    return jump_to(offset) == 0 && refill() ? 0 : -1;
 }
 
 long DosFile::line_start_before(long offset) {
@@ -212,7 +195,7 @@ long DosFile::line_start_before(long offset) {
             long low = at - back_window + 1;
             if (low < 0)
                 low = 0;
-            if (!fill_at(low))
+            if (fill_at(low) != 0)
                 return -1;
             long last = buffer_offset + static_cast<long>(fill) - 1;
             if (last < at)
@@ -231,41 +214,42 @@ long DosFile::line_start_before(long offset) {
     return 0;
 }
 
-bool DosFile::flush_writes() {
+int DosFile::flush_writes() {
     if (fill == 0)
-        return !write_failed;
+        return write_failed ? -1 : 0;
     bool ok = true;
     if (kind == Kind::file) {
-        ok = host::write_all(fd, buffer, fill);
+        ok = host::write_all(fd.fd, buffer, fill) == 0;
         if (!ok) {
             last_problem.failure = PrinterFailure::write_failed;
             last_problem.error = errno;
         }
     } else if (kind == Kind::printer) {
-        ok = printer_job_write(job, reinterpret_cast<const char*>(buffer), fill, &last_problem);
+        ok = printer_job_write(job.get(), reinterpret_cast<const char*>(buffer), fill,
+                               &last_problem) == 0;
     }
     fill = 0;
     if (!ok)
         write_failed = true;
-    return ok;
+    return ok ? 0 : -1;
 }
 
-bool DosFile::write(const char* data, std::size_t size) {
+int DosFile::write(const char* data, std::size_t size) {
     if (kind == Kind::closed || write_failed)
-        return false;
+        return -1;
     if (kind == Kind::null_device)
-        return true;
+        return 0;
     for (std::size_t i = 0; i < size; ++i) {
-        if (fill + 2 > sizeof buffer && !flush_writes())
-            return false;
+        if (fill + 2 > sizeof buffer && flush_writes() != 0)
+            return -1;
         if (translation == Translation::text && data[i] == '\n')
             buffer[fill++] = '\r';
         buffer[fill++] = static_cast<unsigned char>(data[i]);
     }
-    return true;
+    return 0;
 }
 
-bool DosFile::puts(const char* text) {
+int DosFile::puts(const char* text) {
     return write(text, std::strlen(text));
 }
 
@@ -274,31 +258,31 @@ int DosFile::close() {
         return 0;
     int result = 0;
     if (kind == Kind::file) {
-        if (!reading && !flush_writes())
+        if (!reading && flush_writes() != 0)
             result = -1;
-        if (::close(fd) != 0)
+        if (::close(fd.release()) != 0)
             result = -1;
     } else if (kind == Kind::printer) {
-        if (!flush_writes()) {
+        if (flush_writes() != 0) {
             discard(); // the job lacks bytes: offering it again would not help
             return -1;
         }
-        if (printer_job_submit(job, &last_problem) != 0)
+        if (printer_job_submit(job.get(), &last_problem) != 0)
             return -1; // still open, to be offered again or given up
+        job.reset();
     }
     kind = Kind::closed;
-    fd = -1;
-    job = nullptr;
-    pos = fill = 0;
+    pos = 0;
+    fill = 0;
     return result;
 }
 
 void DosFile::discard() {
     if (kind == Kind::printer) {
-        printer_job_discard(job);
+        job.reset();
         kind = Kind::closed;
-        job = nullptr;
-        pos = fill = 0;
+        pos = 0;
+        fill = 0;
         return;
     }
     close();
@@ -366,7 +350,7 @@ DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation) {
         ::close(fd);
         return file;
     }
-    file.fd = fd;
+    file.fd.reset(fd);
     file.kind = DosFile::Kind::file;
     return file;
 }

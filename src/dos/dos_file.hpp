@@ -10,6 +10,8 @@
 #pragma once
 
 #include "dos/printer_spooler.hpp"
+#include "host/reset_on_move.hpp"
+#include "host/unique_fd.hpp"
 
 #include <cstddef>
 #include <span>
@@ -22,11 +24,12 @@ namespace dos {
 enum class OpenMode { read, write, append, create_new };
 enum class Translation { text, raw };
 
-struct DosFile {
+struct DosFile final {
     DosFile() = default;
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
-    DosFile(DosFile&& other) noexcept;
+    // The members move themselves and leave the other closed.
+    DosFile(DosFile&& other) noexcept = default;
     // Drops what this one held the way the destructor does.
     DosFile& operator=(DosFile&& other) noexcept;
     // Closes a file; a printer job that was never closed is thrown away,
@@ -50,9 +53,9 @@ struct DosFile {
     std::span<const unsigned char> read_block();
     // Raw offset of the next byte get() would consume.
     long tell() const;
-    // Moves to a raw offset (reading files only); false on failure. Inside
+    // Moves to a raw offset (reading files only); 0, or -1 on failure. Inside
     // the bytes already buffered this costs no reading.
-    bool seek(long offset);
+    int seek(long offset);
     // Moves the read position back to just after the last LF that lies
     // before offset (at offset - 1 or earlier), or to 0 when none does, and
     // returns that offset; -1 when the file cannot be read. Reading files
@@ -65,15 +68,15 @@ struct DosFile {
     // The file's length in bytes, -1 when it has none (devices).
     long long size() const;
 
-    // Returns false on a failed or short write.
-    bool write(const char* data, std::size_t size);
-    bool put(char c) { return write(&c, 1); }
-    bool puts(const char* text);
+    // 0, or -1 on a failed or short write (problem says why).
+    int write(const char* data, std::size_t size);
+    int put(char c) { return write(&c, 1); }
+    int puts(const char* text);
     // True once a write has failed; later writes are refused.
     bool failed() const { return write_failed; }
     // Writing: hands what is buffered to the system (the file, or the
-    // printer job's spool); false when that write fails.
-    bool flush() { return flush_writes(); }
+    // printer job's spool); -1 when that write fails.
+    int flush() { return flush_writes(); }
 
     // Closes and, for the printer, hands the job over. 0 on success, -1 when
     // the data could not be written or the job was refused (problem says
@@ -83,9 +86,9 @@ struct DosFile {
     // Closes without printing: a printer job is thrown away.
     void discard();
     // A printer job for a queue (not typeset into a file).
-    bool to_spooler() const { return kind == Kind::printer && printer_job_to_spooler(job); }
+    bool to_spooler() const { return kind == Kind::printer && printer_job_to_spooler(job.get()); }
     // Typeset by the text filter: line-printer codes mean nothing there.
-    bool typeset() const { return kind == Kind::printer && printer_job_typeset(job); }
+    bool typeset() const { return kind == Kind::printer && printer_job_typeset(job.get()); }
     // A printer job (a queue's, or a PDF file's).
     bool is_printer() const { return kind == Kind::printer; }
     // Why the last open, write or close failed.
@@ -100,19 +103,19 @@ struct DosFile {
     static DosFile open_job(const PrinterTarget& target, Translation translation);
 
     enum class Kind { closed, file, null_device, printer };
-    Kind kind = Kind::closed;
+    host::ResetOnMove<Kind, Kind::closed> kind;
     Translation translation = Translation::raw;
-    int fd = -1;
-    PrinterJob* job = nullptr;
+    host::UniqueFd fd;
+    PrinterJobHandle job;
     bool ended = false;
     bool write_failed = false;
     bool read_failed = false;
     bool reading = false;
     PrinterProblem last_problem;
     long buffer_offset = 0; // raw file offset of buffer[0]
-    std::size_t pos = 0;
-    std::size_t fill = 0;
-    unsigned char buffer[65536];
+    host::ResetOnMove<std::size_t> pos;
+    host::ResetOnMove<std::size_t> fill;
+    unsigned char buffer[65536] = {};
 
     int take_buffered();
     int refill_and_get();
@@ -120,10 +123,10 @@ struct DosFile {
     bool refill();
     // Drops what is buffered and reads on from a raw offset; fill_at also
     // fills the buffer from there.
-    bool jump_to(long offset);
-    bool fill_at(long offset);
+    int jump_to(long offset);
+    int fill_at(long offset);
     bool buffered(long offset) const;
-    bool flush_writes();
+    int flush_writes();
 };
 
 // Opens a DOS name. Writing creates or truncates; append creates or adds at

@@ -24,7 +24,7 @@ bool dos_same_file(const char* first, const char* second) {
 
 bool dos_names_open_file(const char* name, const DosFile& file) {
     struct stat a, b;
-    return file.kind == DosFile::Kind::file && identify(name, &a) && ::fstat(file.fd, &b) == 0 &&
+    return file.kind == DosFile::Kind::file && identify(name, &a) && ::fstat(file.fd.fd, &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

@@ -25,7 +25,7 @@
 namespace dos {
 
 struct PrinterJob {
-    int fd = -1; // the job's bytes so far
+    host::UniqueFd fd; // the job's bytes so far
     std::uint64_t size = 0;
     PrinterTarget target;
     std::string lp;         // lp, when the job goes to a queue
@@ -172,7 +172,7 @@ bool text_filter_ready(const std::string& cupsfilter) {
 // characters and lines per inch, long lines cut rather than wrapped so that
 // every line keeps its place.
 bool typeset(PrinterJob* job, int out_fd, PrinterProblem* problem) {
-    if (::lseek(job->fd, 0, SEEK_SET) != 0)
+    if (::lseek(job->fd.fd, 0, SEEK_SET) != 0)
         return failed_write(problem);
     std::vector<std::string> argv = {"cupsfilter",
                                      "-i",
@@ -194,7 +194,7 @@ bool typeset(PrinterJob* job, int out_fd, PrinterProblem* problem) {
                                      "-o",
                                      "wrap=false"};
     int timeout = typeset_base_ms + static_cast<int>(job->size / typeset_bytes_per_ms);
-    CommandResult r = run_command(job->cupsfilter, argv, job->fd, timeout, out_fd);
+    CommandResult r = run_command(job->cupsfilter, argv, job->fd.fd, timeout, out_fd);
     if (r.exit_status != 0) {
         problem->failure = PrinterFailure::text_filter_failed;
         return false;
@@ -235,11 +235,11 @@ bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterP
 // Typesets into a new file that replaces the PDF only when it is whole.
 bool typeset_into_file(PrinterJob* job, PrinterProblem* problem) {
     FileReplacement out;
-    if (!out.begin(job->target.pdf_path))
+    if (out.begin(job->target.pdf_path) != 0)
         return failed_write(problem);
-    if (!typeset(job, out.fd, problem))
+    if (!typeset(job, out.fd.fd, problem))
         return false;
-    if (!out.commit())
+    if (out.commit() != 0)
         return failed_write(problem);
     return true;
 }
@@ -275,7 +275,7 @@ double printer_lpi() {
     return dos_settings().lpi;
 }
 
-PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* problem) {
+PrinterJobHandle printer_job_open(const PrinterTarget& target, PrinterProblem* problem) {
     *problem = PrinterProblem{};
     PrinterTarget checked = target;
     bool to_queue = target.pdf_path.empty();
@@ -286,48 +286,50 @@ PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* proble
         lp = find_program("lp");
         if (lp.empty()) {
             problem->failure = PrinterFailure::no_spooler;
-            return nullptr;
+            return {};
         }
         if (!check_queue(&checked.queue, problem))
-            return nullptr;
+            return {};
     }
     if (!to_queue) {
         // The folder must take the file, or a whole run would be lost at
         // its end.
         FileReplacement probe;
-        if (!probe.begin(target.pdf_path)) {
+        if (probe.begin(target.pdf_path) != 0) {
             failed_write(problem);
-            return nullptr;
+            return {};
         }
     }
     if (checked.text_filter) {
         cupsfilter = find_system_program("cupsfilter");
         if (cupsfilter.empty() || !text_filter_ready(cupsfilter)) {
             problem->failure = PrinterFailure::no_text_filter;
-            return nullptr;
+            return {};
         }
     }
     int fd = open_spool_file();
     if (fd < 0) {
         failed_write(problem);
-        return nullptr;
+        return {};
     }
-    PrinterJob* job = new PrinterJob;
-    job->fd = fd;
+    PrinterJobHandle job(new PrinterJob);
+    job->fd.reset(fd);
     job->target = checked;
     job->lp = lp;
     job->cupsfilter = cupsfilter;
     return job;
 }
 
-bool printer_job_write(PrinterJob* job, const char* data, std::size_t size,
-                       PrinterProblem* problem) {
+int printer_job_write(PrinterJob* job, const char* data, std::size_t size,
+                      PrinterProblem* problem) {
     if (!job)
-        return false;
-    if (!host::write_all(job->fd, data, size))
-        return failed_write(problem);
+        return -1;
+    if (host::write_all(job->fd.fd, data, size) != 0) {
+        failed_write(problem);
+        return -1;
+    }
     job->size += size;
-    return true;
+    return 0;
 }
 
 int printer_job_submit(PrinterJob* job, PrinterProblem* problem) {
@@ -343,17 +345,11 @@ int printer_job_submit(PrinterJob* job, PrinterProblem* problem) {
     else if (job->target.text_filter)
         done = typeset_to_queue(job, problem);
     else
-        done = submit_to_queue(job, job->fd, job->size, problem);
-    if (!done)
-        return -1;
-    printer_job_discard(job);
-    return 0;
+        done = submit_to_queue(job, job->fd.fd, job->size, problem);
+    return done ? 0 : -1;
 }
 
 void printer_job_discard(PrinterJob* job) {
-    if (!job)
-        return;
-    ::close(job->fd);
     delete job;
 }
 

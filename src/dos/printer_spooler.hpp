@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dos {
@@ -51,18 +52,24 @@ PrinterTarget printer_device_target(int lpt);
 double printer_cpi();
 double printer_lpi();
 
+// Frees a job without printing it.
+void printer_job_discard(PrinterJob* job);
+struct PrinterJobDiscard {
+    void operator()(PrinterJob* job) const { printer_job_discard(job); }
+};
+// A job that is thrown away, never printed, unless it was handed over.
+using PrinterJobHandle = std::unique_ptr<PrinterJob, PrinterJobDiscard>;
+
 // A new job, checked against the spooler (and the text filter) so that the
-// caller can say why before printing; nullptr with problem set when it
+// caller can say why before printing; empty with problem set when it
 // cannot be printed. A spooler that does not answer is given up within
 // five seconds.
-PrinterJob* printer_job_open(const PrinterTarget& target, PrinterProblem* problem);
-bool printer_job_write(PrinterJob* job, const char* data, std::size_t size,
-                       PrinterProblem* problem);
-// Hands the job over: 0, the job freed; -1 with problem set, the job kept
-// so that it can be submitted again or discarded.
+PrinterJobHandle printer_job_open(const PrinterTarget& target, PrinterProblem* problem);
+int printer_job_write(PrinterJob* job, const char* data, std::size_t size, PrinterProblem* problem);
+// Hands the job over: 0, after which the job has nothing more to do; -1
+// with problem set, the job kept so that it can be submitted again or
+// discarded.
 int printer_job_submit(PrinterJob* job, PrinterProblem* problem);
-// Frees the job without printing it.
-void printer_job_discard(PrinterJob* job);
 // True when the job goes to a queue (not into a PDF file).
 bool printer_job_to_spooler(const PrinterJob* job);
 bool printer_job_typeset(const PrinterJob* job);

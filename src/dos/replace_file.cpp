@@ -51,65 +51,62 @@ FileReplacement::~FileReplacement() {
     discard();
 }
 
-bool FileReplacement::begin(const std::string& path) {
+int FileReplacement::begin(const std::string& path) {
     discard();
     target = link_target(path);
     if (target.empty()) {
         errno = ELOOP;
-        return false;
+        return -1;
     }
     std::string::size_type slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     temp = dir + "." + base + ".XXXXXX";
-    fd = ::mkostemp(temp.data(), O_CLOEXEC); // created exclusively
-    if (fd < 0) {
+    fd.reset(::mkostemp(temp.data(), O_CLOEXEC)); // created exclusively
+    if (fd.fd < 0) {
         temp.clear();
-        return false;
+        return -1;
     }
-    if (::fchmod(fd, target_mode(target)) != 0) {
+    if (::fchmod(fd.fd, target_mode(target)) != 0) {
         discard();
-        return false;
+        return -1;
     }
-    return true;
+    return 0;
 }
 
-bool FileReplacement::write(const void* data, std::size_t size) {
-    if (fd < 0) {
+int FileReplacement::write(const void* data, std::size_t size) {
+    if (fd.fd < 0) {
         errno = EBADF;
-        return false;
+        return -1;
     }
-    return host::write_all(fd, data, size);
+    return host::write_all(fd.fd, data, size);
 }
 
-bool FileReplacement::commit() {
-    if (fd < 0) {
+int FileReplacement::commit() {
+    if (fd.fd < 0) {
         errno = EBADF;
-        return false;
+        return -1;
     }
-    bool ok = ::fsync(fd) == 0;
+    bool ok = ::fsync(fd.fd) == 0;
     int why = errno;
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd.release()) != 0 && ok) {
         ok = false;
         why = errno;
     }
-    fd = -1;
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
         temp.clear();
-        return true;
+        return 0;
     }
     if (ok)
         why = errno;
     discard();
     errno = why;
-    return false;
+    return -1;
 }
 
 void FileReplacement::discard() {
     int why = errno;
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    fd.reset();
     if (!temp.empty())
         ::unlink(temp.c_str());
     temp.clear();
@@ -118,11 +115,9 @@ void FileReplacement::discard() {
 
 int replace_file(const std::string& path, const std::string& contents) {
     FileReplacement r;
-    if (!r.begin(path))
-        return -1;
-    if (!r.write(contents.data(), contents.size()))
+    if (r.begin(path) != 0 || r.write(contents.data(), contents.size()) != 0)
         return -1; // the temporary file goes with r; errno stays
-    return r.commit() ? 0 : -1;
+    return r.commit() == 0 ? 0 : -1;
 }
 
 int dos_replace_file(const char* dos_name, const std::string& contents) {

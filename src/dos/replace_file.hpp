@@ -4,6 +4,7 @@
 // leaves the old file exactly as it was.
 #pragma once
 
+#include "host/unique_fd.hpp"
 #include <cstddef>
 #include <string>
 
@@ -16,19 +17,19 @@ struct FileReplacement {
     // Removes the temporary file unless it was committed.
     ~FileReplacement();
 
-    // Starts the new contents of path (a Linux path). false with errno set
-    // when no temporary file can be made beside it.
-    bool begin(const std::string& path);
-    // false with errno set on a failed or short write.
-    bool write(const void* data, std::size_t size);
+    // Starts the new contents of path (a Linux path). 0, or -1 with errno
+    // set when no temporary file can be made beside it.
+    int begin(const std::string& path);
+    // 0, or -1 with errno set on a failed or short write.
+    int write(const void* data, std::size_t size);
     // Flushes the new contents to the disk and puts them in place of the
-    // old file, keeping its permissions. false with errno set on failure;
+    // old file, keeping its permissions. 0, or -1 with errno set on failure;
     // the old file is then untouched and the temporary file gone.
-    bool commit();
+    int commit();
     // Gives the new contents up.
     void discard();
 
-    int fd = -1; // the temporary file, open for writing
+    host::UniqueFd fd; // the temporary file, open for writing
     std::string temp;
     std::string target;
 };

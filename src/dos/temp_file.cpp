@@ -62,22 +62,20 @@ CreateResult TempFile::create(const std::string& name) {
     int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (f < 0)
         return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
-    fd = f;
+    fd.reset(f);
     path = name;
     live_slot = remember(name);
     return CreateResult::created;
 }
 
-bool TempFile::write(const void* data, std::size_t size) {
-    return fd >= 0 && host::write_all(fd, data, size);
+int TempFile::write(const void* data, std::size_t size) {
+    return fd.fd >= 0 ? host::write_all(fd.fd, data, size) : -1;
 }
 
-bool TempFile::close() {
-    if (fd < 0)
-        return true;
-    int rc = ::close(fd);
-    fd = -1;
-    return rc == 0;
+int TempFile::close() {
+    if (fd.fd < 0)
+        return 0;
+    return ::close(fd.release()) == 0 ? 0 : -1;
 }
 
 void TempFile::remove() {

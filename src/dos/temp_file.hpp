@@ -2,6 +2,7 @@
 // link) and removed again on every way out, fatal signals included.
 #pragma once
 
+#include "host/unique_fd.hpp"
 #include <cstddef>
 #include <string>
 
@@ -19,15 +20,15 @@ struct TempFile {
     // Creates path exclusively for writing; exists when something already
     // answers to that name.
     CreateResult create(const std::string& path);
-    // False on a failed or short write.
-    bool write(const void* data, std::size_t size);
-    // Closes the file and keeps it; false when the close reported an error.
-    bool close();
+    // 0, or -1 on a failed or short write.
+    int write(const void* data, std::size_t size);
+    // Closes the file and keeps it; -1 when the close reported an error.
+    int close();
     // Closes and deletes the file, if there is one.
     void remove();
 
     std::string path; // empty when there is no file
-    int fd = -1;
+    host::UniqueFd fd;
     int live_slot = -1; // its place among the files removed at a fatal signal
 };
 

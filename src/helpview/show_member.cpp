@@ -17,7 +17,7 @@ namespace {
 struct TempFileSink : ByteSink {
     explicit TempFileSink(dos::TempFile& file) : file(&file) {}
     bool write(const unsigned char* data, std::size_t size) override {
-        return file->write(data, size);
+        return file->write(data, size) == 0;
     }
     dos::TempFile* file;
 };
@@ -98,7 +98,7 @@ int show_member(const MemberHeader& header) {
     UnpackResult r =
         unpack_member(*v.library_reader, sink, header, v.scan.member_method, v.data_key);
     int status = report(r, header);
-    if (status == 0 && !temp.close())
+    if (status == 0 && temp.close() != 0)
         status = fatal_on_row_23("Disk write fail (disk full?)\n");
     if (status == 0)
         view_file(temp.path.c_str(), header);

@@ -99,7 +99,7 @@ void load_window(int direction) {
     pager.window_start += move;
     if (pager.window_start < pager.text_start)
         pager.window_start = pager.text_start;
-    if (!pager.file->seek(pager.window_start)) {
+    if (pager.file->seek(pager.window_start) != 0) {
         screen::set_cursor(19, 2);
         viewer_print("Problem Seeking %ld", pager.window_start);
         screen::read_key();
@@ -306,7 +306,7 @@ int view_file(const char* name, const MemberHeader& header) {
     }
     screen::scroll_window(1, 1, 1, 78, attr(), 0);
     help_write_at(1, 2, header.name);
-    if (!file.seek(0)) {
+    if (file.seek(0) != 0) {
         help_write_at(19, 2, "Seek 0 error");
         return 0;
     }

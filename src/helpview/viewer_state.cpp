@@ -51,7 +51,7 @@ std::size_t DosFileSource::read(unsigned char* buf, std::size_t max) {
 
 bool DosFileSource::skip(std::uint64_t n) {
     long target = file->tell() + static_cast<long>(n);
-    return file->seek(target);
+    return file->seek(target) == 0;
 }
 
 ViewerState& viewer() {

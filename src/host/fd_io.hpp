@@ -5,9 +5,9 @@
 
 namespace host {
 
-// Writes every byte, going on after interruptions and short writes. False
-// when the descriptor takes no more. Only calls write(), so signal handlers
+// Writes every byte, going on after interruptions and short writes. 0, or
+// -1 with errno set when the descriptor takes no more. Only calls write(), so signal handlers
 // may use it.
-bool write_all(int fd, const void* data, std::size_t size);
+int write_all(int fd, const void* data, std::size_t size);
 
 } // namespace host

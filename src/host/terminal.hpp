@@ -7,7 +7,7 @@
 namespace host {
 
 // Takes the terminal: ncursesw on the alternate screen, raw keys, signal
-// handlers that restore it. Returns 0, or 1 when it cannot (see
+// handlers that restore it. Returns 0, or -1 when it cannot (see
 // terminal_start_error). When a screen is already up (the tests' headless
 // screen) it is used as it is, and the matching terminal_stop leaves it up.
 int terminal_start();

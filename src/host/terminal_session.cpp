@@ -95,7 +95,7 @@ int terminal_start_on(std::FILE* out, std::FILE* in) {
     int out_fd = out ? fileno(out) : 1;
     if (!::isatty(in_fd) || !::isatty(out_fd)) {
         session.start_error = "standard input and output must be a terminal";
-        return 1;
+        return -1;
     }
     session.saved_fd = in_fd;
     session.have_saved_termios = ::tcgetattr(in_fd, &session.saved_termios) == 0;
@@ -104,7 +104,7 @@ int terminal_start_on(std::FILE* out, std::FILE* in) {
         if (session.have_saved_termios)
             ::tcsetattr(in_fd, TCSANOW, &session.saved_termios);
         session.start_error = "this terminal's type is not known: set TERM to one it is";
-        return 1;
+        return -1;
     }
     session.state.backend = Backend::terminal;
     reset_video();

@@ -35,7 +35,7 @@ PrintCharset print_charset(bool via_text_filter) {
 bool write_in_charset(dos::DosFile& destination, PrintCharset charset, const char* data,
                       std::size_t size) {
     if (charset == PrintCharset::cp437)
-        return destination.write(data, size);
+        return destination.write(data, size) == 0;
     char out[3 * 256];
     while (size > 0) {
         std::size_t take = size < 256 ? size : 256;
@@ -47,7 +47,7 @@ bool write_in_charset(dos::DosFile& destination, PrintCharset charset, const cha
             else
                 n += static_cast<std::size_t>(host::cp437_to_utf8(code, out + n));
         }
-        if (!destination.write(out, n))
+        if (destination.write(out, n) != 0)
             return false;
         data += take;
         size -= take;

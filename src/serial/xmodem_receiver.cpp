@@ -150,7 +150,7 @@ int receive_block(int) {
     default:
         break;
     }
-    if (!r.file.write(reinterpret_cast<const char*>(r.body + 2), xmodem_data_size))
+    if (r.file.write(reinterpret_cast<const char*>(r.body + 2), xmodem_data_size) != 0)
         return 4;
     ++r.expected_block;
     return 0;

@@ -98,7 +98,7 @@ TEST_F(DosFiles, ShouldKeepRawOffsetsAcrossLineEnds) {
     EXPECT_EQ(f.get(), 'b');
     EXPECT_EQ(f.get(), '\n');
     EXPECT_EQ(f.tell(), 4);
-    EXPECT_TRUE(f.seek(1));
+    EXPECT_EQ(f.seek(1), 0);
     EXPECT_EQ(f.get(), 'b');
 }
 
@@ -147,7 +147,7 @@ TEST_F(DosFiles, ShouldHandOutRawBlocksUpToACtrlZInTextMode) {
             seen.append(block.begin(), block.end());
         EXPECT_EQ(seen, translation == dos::Translation::text ? bytes.substr(0, 70003) : bytes);
         EXPECT_EQ(f.get(), -1);
-        EXPECT_TRUE(f.seek(70000)); // reading goes on as text mode reads
+        EXPECT_EQ(f.seek(70000), 0); // reading goes on as text mode reads
         EXPECT_EQ(f.get(), translation == dos::Translation::text ? '\n' : '\r');
     }
 }
@@ -155,13 +155,13 @@ TEST_F(DosFiles, ShouldHandOutRawBlocksUpToACtrlZInTextMode) {
 TEST_F(DosFiles, ShouldWriteLineEndsAsCrLfInTextModeOnly) {
     {
         dos::DosFile f = dos::dos_open("OUT.TXT", dos::OpenMode::write, dos::Translation::text);
-        ASSERT_TRUE(f.puts("a\nb\n"));
+        ASSERT_EQ(f.puts("a\nb\n"), 0);
         EXPECT_EQ(f.close(), 0);
     }
     EXPECT_EQ(slurp("OUT.TXT"), "a\r\nb\r\n");
     {
         dos::DosFile f = dos::dos_open("out.txt", dos::OpenMode::append, dos::Translation::raw);
-        ASSERT_TRUE(f.puts("c\n"));
+        ASSERT_EQ(f.puts("c\n"), 0);
     } // closed by going out of scope
     EXPECT_EQ(slurp("OUT.TXT"), "a\r\nb\r\nc\n");
 }
@@ -173,7 +173,7 @@ TEST_F(DosFiles, ShouldTreatDeviceNamesAsDevices) {
         EXPECT_FALSE(dos::dos_is_device(name)) << name;
     dos::DosFile null = dos::dos_open("NUL", dos::OpenMode::write, dos::Translation::text);
     EXPECT_TRUE(null.is_open());
-    EXPECT_TRUE(null.puts("discarded"));
+    EXPECT_EQ(null.puts("discarded"), 0);
     EXPECT_EQ(null.close(), 0);
     EXPECT_FALSE(fs::exists("NUL"));
 }

@@ -35,8 +35,8 @@ TEST_F(TempFileTest, IsCreatedWrittenAndRemovedWhenItGoes) {
     {
         dos::TempFile file;
         ASSERT_EQ(file.create(path), dos::CreateResult::created);
-        EXPECT_TRUE(file.write("hello", 5));
-        EXPECT_TRUE(file.close());
+        EXPECT_EQ(file.write("hello", 5), 0);
+        EXPECT_EQ(file.close(), 0);
         EXPECT_EQ(dos::file_length(path), 5);
     }
     EXPECT_FALSE(fs::exists(path));
@@ -56,7 +56,7 @@ TEST_F(TempFileTest, NeverOpensAnExistingNameOrLink) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "keep");
-    EXPECT_FALSE(file.write("x", 1)) << "no file, no write";
+    EXPECT_EQ(file.write("x", 1), -1) << "no file, no write";
 }
 
 TEST_F(TempFileTest, IsRemovedWhenTheProgramIsKilled) {

@@ -142,11 +142,11 @@ TEST(TerminalTypes, OneThatCannotAddressTheCursorIsRefusedLikeAnUnknownOne) {
     std::string unknown;
     {
         ProgramTerminal terminal;
-        EXPECT_EQ(terminal.start("no-such-terminal-type"), 1);
+        EXPECT_EQ(terminal.start("no-such-terminal-type"), -1);
         unknown = host::terminal_start_error();
     }
     ProgramTerminal terminal;
-    EXPECT_EQ(terminal.start("dumb"), 1);
+    EXPECT_EQ(terminal.start("dumb"), -1);
     EXPECT_EQ(std::string(host::terminal_start_error()), unknown);
     EXPECT_NE(unknown.find("TERM"), std::string::npos);
 }
