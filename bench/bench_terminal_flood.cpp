@@ -105,7 +105,7 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
             // The line goes dead: the terminal comes back by itself.
             line.kill_socat();
         });
-        d.dialer_mode = 1;
+        d.dialer_mode = serial::DialerMode::terminal;
         dialer::terminal_mode();
         feeder.join();
         double seconds =

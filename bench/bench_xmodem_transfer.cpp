@@ -81,7 +81,7 @@ bool sx_ready(const LrzszPeer& sx) {
         10000);
 }
 
-std::int16_t mode = 0;
+serial::DialerMode mode = serial::DialerMode::command_menu;
 std::string answer;
 std::function<void()> on_awaiting;
 void quiet_print(const char* text) {
@@ -117,7 +117,7 @@ void open_port(const Line& line) {
 // One transfer of the program per iteration: the name it is given, the
 // peer started by start_peer (at once, or once the sender awaits its start),
 // the transfer itself and the peer's exit are timed.
-void time_transfer(benchmark::State& state, const char* name, std::int16_t transfer_mode,
+void time_transfer(benchmark::State& state, const char* name, serial::DialerMode transfer_mode,
                    int (*transfer)(const serial::XmodemCaller&),
                    std::function<void(const Line&, LrzszPeer&)> start_peer, bool when_awaited) {
     for (auto _ : state) {
@@ -147,13 +147,13 @@ void time_transfer(benchmark::State& state, const char* name, std::int16_t trans
 
 void SendToRx(benchmark::State& state) {
     time_transfer(
-        state, "DATA.BIN", serial::xmodem_send_mode, serial::xmodem_send,
+        state, "DATA.BIN", serial::DialerMode::xmodem_send, serial::xmodem_send,
         [](const Line& line, LrzszPeer& rx) { line.peer(rx, "rx -c OUT.BIN"); }, true);
 }
 
 void ReceiveFromSx(benchmark::State& state) {
     time_transfer(
-        state, "GOT.BIN", serial::xmodem_receive_mode, serial::xmodem_receive,
+        state, "GOT.BIN", serial::DialerMode::xmodem_receive, serial::xmodem_receive,
         [](const Line& line, LrzszPeer& sx) {
             if (line.peer(sx, "sx DATA.BIN"))
                 sx_ready(sx);
@@ -221,7 +221,8 @@ bool call_far_side(const Scratch& line, const testing_net::SocatSystem& far_side
 // in transfer_mode on the name given; seconds from the transfer's start to
 // the far side's end, or -1 when the file did not arrive whole.
 double through_net_modem(const std::string& command, bool far_receives, const char* name,
-                         std::int16_t transfer_mode, int (*transfer)(const serial::XmodemCaller&)) {
+                         serial::DialerMode transfer_mode,
+                         int (*transfer)(const serial::XmodemCaller&)) {
     Scratch line;
     testing_net::SocatSystem far_side;
     std::string far = line.dir + "/far";
@@ -250,20 +251,20 @@ double through_net_modem(const std::string& command, bool far_receives, const ch
 constexpr int modem_rounds = 3;
 
 void XmodemThroughNetModemVsLrzszPair(benchmark::State& state) {
-    bench::interleave(state,
-                      {{"pair", [] { return pair_on_pseudo_terminal(); }},
-                       {"send",
-                        [] {
-                            return through_net_modem("rx -c OUT.BIN", true, "DATA.BIN",
-                                                     serial::xmodem_send_mode, serial::xmodem_send);
-                        }},
-                       {"receive",
-                        [] {
-                            return through_net_modem("sx DATA.BIN", false, "GOT.BIN",
-                                                     serial::xmodem_receive_mode,
-                                                     serial::xmodem_receive);
-                        }}},
-                      modem_rounds);
+    bench::interleave(
+        state,
+        {{"pair", [] { return pair_on_pseudo_terminal(); }},
+         {"send",
+          [] {
+              return through_net_modem("rx -c OUT.BIN", true, "DATA.BIN",
+                                       serial::DialerMode::xmodem_send, serial::xmodem_send);
+          }},
+         {"receive",
+          [] {
+              return through_net_modem("sx DATA.BIN", false, "GOT.BIN",
+                                       serial::DialerMode::xmodem_receive, serial::xmodem_receive);
+          }}},
+        modem_rounds);
 }
 
 } // namespace

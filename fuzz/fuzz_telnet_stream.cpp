@@ -32,7 +32,7 @@ Received receive(const std::uint8_t* data, std::size_t size, std::size_t piece) 
     static auto to_net = std::make_unique<netmodem::ByteQueue>();
     to_port->clear();
     netmodem::TelnetLink link;
-    fuzz::require(netmodem::telnet_link_start(link, *to_port, *to_net), "libtelnet starts");
+    fuzz::require(netmodem::telnet_link_start(link, *to_port, *to_net) == 0, "libtelnet starts");
     to_net->clear(); // our own offers
     Received got;
     for (std::size_t from = 0; from < size; from += piece) {

@@ -23,7 +23,7 @@ constexpr int name_width = 35;
 
 // A message line in the modem window, the window that was current kept.
 void tell(const char* format, const char* value) {
-    int noted = dialer_state().current_window;
+    DialerWindow noted = dialer_state().current_window;
     use_modem_window();
     text_print(format, value);
     back_to_window(noted);

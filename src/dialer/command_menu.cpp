@@ -46,8 +46,8 @@ constexpr int hang_up_dtr_drop_ms = 500;
 
 } // namespace
 
-void back_to_window(int noted) {
-    if (noted == 0)
+void back_to_window(DialerWindow noted) {
+    if (noted == DialerWindow::modem)
         use_modem_window();
     else
         use_command_window();
@@ -58,7 +58,7 @@ void report_lost_line() {
     if (!serial::serial_line_lost() || d.line_loss_reported)
         return;
     d.line_loss_reported = true;
-    int noted = d.current_window;
+    DialerWindow noted = d.current_window;
     use_modem_window();
     text_print("\r\n ERROR: COM%d Not Available\r\n", settings().port);
     back_to_window(noted);
@@ -74,7 +74,7 @@ void send_command(const char* text) {
 }
 
 void hang_up(bool disconnect) {
-    int noted = dialer_state().current_window;
+    DialerWindow noted = dialer_state().current_window;
     use_modem_window();
     text_print(disconnect ? "\r\nDisconnecting Modem From Phone\r\n"
                           : "\r\nReset Modem Issued\r\n");
@@ -88,7 +88,7 @@ void hang_up(bool disconnect) {
 }
 
 void auto_answer() {
-    int noted = dialer_state().current_window;
+    DialerWindow noted = dialer_state().current_window;
     use_modem_window();
     show_status("Auto Answer");
     text_print("\r\nIn auto answer mode (waiting for call)\r\n");
@@ -99,7 +99,7 @@ void auto_answer() {
 int command_menu() {
     DialerState& d = dialer_state();
     int selected = 1;
-    while (d.dialer_mode == 0) {
+    while (d.dialer_mode == serial::DialerMode::command_menu) {
         // A stop request (SIGTERM, SIGHUP) leaves like the exit item.
         if (host::stop_requested())
             return 1;
@@ -124,15 +124,15 @@ int command_menu() {
             break;
         case 3:
             auto_answer();
-            d.dialer_mode = 1;
+            d.dialer_mode = serial::DialerMode::terminal;
             terminal_mode();
             break;
         case 4:
-            d.dialer_mode = 1;
+            d.dialer_mode = serial::DialerMode::terminal;
             terminal_mode();
             break;
         case 5:
-            d.dialer_mode = 2;
+            d.dialer_mode = serial::DialerMode::setup;
             if (setup_screen() != 0) {
                 use_modem_window();
                 hang_up(false);

@@ -137,7 +137,7 @@ void dial_number(const char* number) {
 
 void dial_menu() {
     DialerState& d = dialer_state();
-    int noted = d.current_window;
+    DialerWindow noted = d.current_window;
     use_command_window();
     send_command(settings().reset_command);
     show_status("Dial");
@@ -171,7 +171,7 @@ void dial_menu() {
     }
     if (choice == 1)
         dial_number(number);
-    if (noted == 0) {
+    if (noted == DialerWindow::modem) {
         use_modem_window();
     } else {
         screen::draw_box(13, 0, 23, 79, intense_color(), 2, ' ', "Command");

@@ -32,9 +32,8 @@ void shut_down_dialer();
 void draw_dialer_screen();
 void use_modem_window();
 void use_command_window();
-// Back to the window a screen noted on entry (current_window): 0 the modem
-// window, else the command window.
-void back_to_window(int noted);
+// Back to the window a screen noted on entry (current_window).
+void back_to_window(DialerWindow noted);
 void show_status(const char* title);
 int keyboard_service(int service);
 std::uint16_t wait_key();

@@ -27,13 +27,13 @@ void set_window(const Rectangle& r) {
     set_text_window(r.top, r.left, r.bottom, r.right);
 }
 
-void switch_window(int to) {
+void switch_window(DialerWindow to) {
     DialerState& d = dialer_state();
     if (d.current_window == to)
         return;
-    d.saved_window[d.current_window] = get_text_state();
-    restore_text_state(d.saved_window[to]);
-    d.current_window = static_cast<std::int16_t>(to);
+    d.saved_window[static_cast<int>(d.current_window)] = get_text_state();
+    restore_text_state(d.saved_window[static_cast<int>(to)]);
+    d.current_window = to;
 }
 
 const char* format_name(int choice) {
@@ -50,11 +50,11 @@ const char* format_name(int choice) {
 } // namespace
 
 void use_modem_window() {
-    switch_window(0);
+    switch_window(DialerWindow::modem);
 }
 
 void use_command_window() {
-    switch_window(1);
+    switch_window(DialerWindow::command);
 }
 
 void show_status(const char* title) {
@@ -100,12 +100,12 @@ void run_dialer() {
     DialerState& d = dialer_state();
     draw_dialer_screen();
     set_window(command_window);
-    d.saved_window[1] = get_text_state();
+    d.saved_window[static_cast<int>(DialerWindow::command)] = get_text_state();
     set_window(modem_window);
     text_print("\n\r");
     text_print("NORVDIAL 1.22 05/12/90");
     text_print("\r\n\n");
-    d.current_window = 0;
+    d.current_window = DialerWindow::modem;
     use_command_window();
     // Ctrl-C and Ctrl-Break never end the program.
     host::ignore_interrupt_signal();

@@ -4,6 +4,7 @@
 #include "dialer/windowed_console.hpp"
 #include "dos/dos_file.hpp"
 #include "screen/toolkit_state.hpp"
+#include "serial/xmodem.hpp"
 
 #include <cstdint>
 
@@ -42,11 +43,14 @@ struct DialerSettings {
     char capture_name[capture_name_capacity + 1] = "DIARY.LOG";
 };
 
+// The two text windows: the modem window above, the command window below.
+enum class DialerWindow : std::int16_t { modem, command };
+
 struct DialerState {
     DialerSettings settings;
-    std::int16_t dialer_mode = 0;    // 0 command menu, 1 terminal, 2 setup, 3/4 XModem
-    std::int16_t current_window = 0; // 0 modem window, 1 command window
-    TextState saved_window[2] = {};  // the window that is not current
+    serial::DialerMode dialer_mode = serial::DialerMode::command_menu;
+    DialerWindow current_window = DialerWindow::modem;
+    TextState saved_window[2] = {}; // the window that is not current, by DialerWindow
     std::int16_t capture_open = 0;
     std::int16_t capture_on = 0;
     dos::DosFile capture_file; // text mode, appending; open while capture_open

@@ -173,7 +173,7 @@ std::uint16_t parse_hex(const char* text) {
 
 int setup_screen() {
     DialerState& d = dialer_state();
-    int noted = d.current_window;
+    DialerWindow noted = d.current_window;
     use_command_window();
     int selected = 1;
     int result;
@@ -195,7 +195,7 @@ int setup_screen() {
             show_help("config");
             break;
         case screen::menu_esc:
-            d.dialer_mode = 0;
+            d.dialer_mode = serial::DialerMode::command_menu;
             break;
         case 0:
             if (!switch_port()) {
@@ -222,7 +222,7 @@ int setup_screen() {
             break;
         case exit_item:
             result = screen::menu_esc;
-            d.dialer_mode = 0;
+            d.dialer_mode = serial::DialerMode::command_menu;
             break;
         default:
             break;

@@ -25,12 +25,12 @@ void show_terminal_title() {
 
 // A transfer runs under its own title while dialer_mode holds the
 // transfer's mode.
-void run_transfer(const char* title, std::int16_t mode, int (*transfer)()) {
+void run_transfer(const char* title, serial::DialerMode mode, int (*transfer)()) {
     DialerState& d = dialer_state();
     show_status(title);
     d.dialer_mode = mode;
     transfer();
-    d.dialer_mode = 1;
+    d.dialer_mode = serial::DialerMode::terminal;
     show_terminal_title();
 }
 
@@ -60,7 +60,7 @@ void capture_key(ZoomView&) {
 }
 
 void back_to_commands(ZoomView& view) {
-    dialer_state().dialer_mode = 0;
+    dialer_state().dialer_mode = serial::DialerMode::command_menu;
     if (view.zoomed)
         zoom_off(view);
 }
@@ -87,11 +87,11 @@ const TerminalKey terminal_keys[] = {
     {0x3C00, "F2  Full Screen Toggle On/Off", 37, 2, toggle_zoom},
     {0x3D00, "F3  Xmodem Send", 2, 3,
      [](ZoomView&) {
-         run_transfer("Terminal XModem Send", serial::xmodem_send_mode, xmodem_send);
+         run_transfer("Terminal XModem Send", serial::DialerMode::xmodem_send, xmodem_send);
      }},
     {0x3E00, "F4  Xmodem Receive", 37, 3,
      [](ZoomView&) {
-         run_transfer("Terminal XModem Recv", serial::xmodem_receive_mode, xmodem_receive);
+         run_transfer("Terminal XModem Recv", serial::DialerMode::xmodem_receive, xmodem_receive);
      }},
     {0x3F00, "F5  Echo Toggle On/Off", 2, 4, toggle_echo},
     {0x4000, "F6  Modem Capture Toggle On/Off", 37, 4, capture_key},
@@ -170,7 +170,7 @@ int terminal_mode() {
     // among them) is shown, not thrown away: the modem's answer to a call
     // is the first thing the user wants to read.
     show_terminal_keys();
-    while (d.dialer_mode == 1) {
+    while (d.dialer_mode == serial::DialerMode::terminal) {
         // A stop request (SIGTERM, SIGHUP) leaves as F10 does; the command
         // menu then ends the program.
         if (host::stop_requested()) {

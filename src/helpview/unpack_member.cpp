@@ -33,7 +33,7 @@ UnpackResult unpack_member(ByteReader& library, ByteSink& out, const MemberHeade
     u->key = u->key_length > 0 ? reinterpret_cast<const unsigned char*>(key) : nullptr;
     u->key_pos = 0;
     u->crc = 0;
-    u->run_state = 0;
+    u->run_state = RunState::literal;
     u->last_byte = 0;
     u->out = &out;
     u->write_failed = false;

@@ -7,12 +7,12 @@ namespace {
 Display state;
 
 screen::Colors current_colors() {
-    int k = state.display_kind == 1 ? 1 : 0;
+    int k = color_column(state.display_kind);
     return {state.colors.normal[k], state.colors.reverse[k], state.colors.intense[k]};
 }
 
 void display_detected(bool monochrome) {
-    state.display_kind = monochrome ? 0 : 1;
+    state.display_kind = monochrome ? DisplayKind::monochrome : DisplayKind::colour;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ screen::Profile toolkit_profile() {
 
 void reset_display() {
     screen::reset_toolkit(toolkit_profile());
-    state = Display{0, ColorSet{{0x07, 0x17}, {0x70, 0x4F}, {0x0F, 0x1F}}};
+    state = Display{DisplayKind::monochrome, ColorSet{{0x07, 0x17}, {0x70, 0x4F}, {0x0F, 0x1F}}};
 }
 
 } // namespace label

@@ -8,7 +8,15 @@
 
 namespace label {
 
-// normal, reverse, intense; each a pair indexed by display_kind.
+// Which member of each colour pair the screens use.
+enum class DisplayKind { monochrome, colour };
+// The pair's index for a display kind, as the options file keeps it too.
+inline int color_column(DisplayKind kind) {
+    return kind == DisplayKind::colour ? 1 : 0;
+}
+
+// normal, reverse, intense; each a pair indexed by the display kind's
+// column.
 struct ColorSet {
     std::int16_t normal[2];
     std::int16_t reverse[2];
@@ -16,7 +24,7 @@ struct ColorSet {
 };
 
 struct Display {
-    int display_kind; // 0 monochrome column, 1 colour column
+    DisplayKind display_kind;
     ColorSet colors;
 };
 
@@ -26,8 +34,8 @@ Display& display();
 // cell of a menu's frame, the chart on rows 11-20 with lower-case digits, the
 // colours of the current display kind, which detect_display sets.
 screen::Profile toolkit_profile();
-// Back to program start: the toolkit with this profile, display kind 0, the
-// built-in colour pairs.
+// Back to program start: the toolkit with this profile, the monochrome
+// display kind, the built-in colour pairs.
 void reset_display();
 
 } // namespace label

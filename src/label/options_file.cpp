@@ -127,7 +127,8 @@ void load_options() {
     set_data_file_name(line);
     read_option_line(f, number_limit, line);
     // The kind picks one of two colour columns; anything but 0 is colour.
-    display().display_kind = decimal_value(line) != 0 ? 1 : 0;
+    display().display_kind =
+        decimal_value(line) != 0 ? DisplayKind::colour : DisplayKind::monochrome;
     for (int i = 0; i < 6; ++i) {
         read_option_line(f, number_limit, line);
         *number_field(i) = static_cast<std::int16_t>(decimal_value(line));
@@ -146,7 +147,7 @@ void save_options() {
     };
     add(settings().printer_destination);
     add(data_file_name());
-    add(std::to_string(display().display_kind).c_str());
+    add(std::to_string(color_column(display().display_kind)).c_str());
     for (int i = 0; i < 6; ++i)
         add(std::to_string(*number_field(i)).c_str());
     for_each_layout_line([&](TextLine t) { add(t.field); });

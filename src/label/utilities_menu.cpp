@@ -29,8 +29,9 @@ const char* const descriptions[] = {
 void edit_attribute(std::int16_t* pair, const char* label) {
     Display& t = display();
     screen::show_color_chart();
-    pair[t.display_kind] = static_cast<std::int16_t>(screen::edit_color(
-        pair[t.display_kind], label, t.display_kind == 1 ? "Color " : "B/W ", "color"));
+    int k = color_column(t.display_kind);
+    pair[k] = static_cast<std::int16_t>(
+        screen::edit_color(pair[k], label, k == 1 ? "Color " : "B/W ", "color"));
 }
 
 } // namespace
@@ -39,11 +40,13 @@ void utilities_menu() {
     Display& t = display();
     int current = 1;
     for (;;) {
-        std::strcpy(display_item + display_word_at, t.display_kind == 1 ? "Color" : "B/W");
+        std::strcpy(display_item + display_word_at,
+                    t.display_kind == DisplayKind::colour ? "Color" : "B/W");
         int result = run_menu(11, 45, current, items, descriptions, "Utilities Menu");
         switch (result) {
         case 1:
-            t.display_kind = t.display_kind == 1 ? 0 : 1;
+            t.display_kind = t.display_kind == DisplayKind::colour ? DisplayKind::monochrome
+                                                                   : DisplayKind::colour;
             break;
         case 2:
             edit_attribute(t.colors.normal, "Normal ");

@@ -61,7 +61,7 @@ void go_online(NetModem& m) {
 void start_call(NetModem& m, int fd, bool telnet) {
     m.link.reset(fd);
     m.link_telnet = telnet;
-    if (telnet && !telnet_link_start(m.telnet, m.to_port, m.to_net)) {
+    if (telnet && telnet_link_start(m.telnet, m.to_port, m.to_net) != 0) {
         modem_end_call(m, ModemResult::no_carrier);
         return;
     }

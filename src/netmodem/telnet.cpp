@@ -99,25 +99,26 @@ void on_event(telnet_t*, telnet_event_t* event, void* user) {
 
 } // namespace
 
-bool telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net) {
-    telnet_link_stop(link);
+void TelnetFree::operator()(telnet_t* telnet) const {
+    telnet_free(telnet);
+}
+
+int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net) {
     link = TelnetLink{};
     link.to_port = &to_port;
     link.to_net = &to_net;
-    link.telnet = telnet_init(telnet_options, on_event, 0, &link);
+    link.telnet.reset(telnet_init(telnet_options, on_event, 0, &link));
     if (!link.telnet)
-        return false;
-    telnet_negotiate(link.telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
-    telnet_negotiate(link.telnet, TELNET_DO, TELNET_TELOPT_BINARY);
-    telnet_negotiate(link.telnet, TELNET_WILL, TELNET_TELOPT_SGA);
-    telnet_negotiate(link.telnet, TELNET_DO, TELNET_TELOPT_SGA);
-    return true;
+        return -1;
+    telnet_negotiate(link.telnet.get(), TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_negotiate(link.telnet.get(), TELNET_DO, TELNET_TELOPT_BINARY);
+    telnet_negotiate(link.telnet.get(), TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(link.telnet.get(), TELNET_DO, TELNET_TELOPT_SGA);
+    return 0;
 }
 
 void telnet_link_stop(TelnetLink& link) {
-    if (link.telnet)
-        telnet_free(link.telnet);
-    link.telnet = nullptr;
+    link.telnet.reset();
 }
 
 void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size) {
@@ -137,7 +138,7 @@ void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_
     link.fed_begin = data + plain;
     link.fed_end = data + size;
     link.between_commands = false; // until libtelnet's data reaches the end
-    telnet_recv(link.telnet, reinterpret_cast<const char*>(data + plain), size - plain);
+    telnet_recv(link.telnet.get(), reinterpret_cast<const char*>(data + plain), size - plain);
     link.fed_begin = link.fed_end = nullptr;
 }
 
@@ -145,7 +146,7 @@ void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t s
     if (!link.telnet || link.failed)
         return;
     if (link.binary_out) {
-        telnet_send(link.telnet, reinterpret_cast<const char*>(data), size);
+        telnet_send(link.telnet.get(), reinterpret_cast<const char*>(data), size);
         return;
     }
     // Without binary a lone CR goes out as CR NUL.
@@ -154,16 +155,16 @@ void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t s
         if (data[i] != '\r' || (i + 1 < size && data[i + 1] == '\n'))
             continue;
         static const char cr_nul[] = {'\r', 0};
-        telnet_send(link.telnet, reinterpret_cast<const char*>(data + from), i - from);
-        telnet_send(link.telnet, cr_nul, 2);
+        telnet_send(link.telnet.get(), reinterpret_cast<const char*>(data + from), i - from);
+        telnet_send(link.telnet.get(), cr_nul, 2);
         from = i + 1;
     }
-    telnet_send(link.telnet, reinterpret_cast<const char*>(data + from), size - from);
+    telnet_send(link.telnet.get(), reinterpret_cast<const char*>(data + from), size - from);
 }
 
 void telnet_link_break(TelnetLink& link) {
     if (link.telnet && !link.failed)
-        telnet_iac(link.telnet, TELNET_BREAK);
+        telnet_iac(link.telnet.get(), TELNET_BREAK);
 }
 
 } // namespace netmodem

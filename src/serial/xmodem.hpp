@@ -8,24 +8,26 @@
 
 namespace serial {
 
+// Which of the dialer's loops runs: the command menu, the terminal, the
+// setup screen or a transfer. A transfer runs while the mode is its own and
+// ends by setting the command menu's.
+enum class DialerMode : std::int16_t { command_menu, terminal, setup, xmodem_send, xmodem_receive };
+
 struct XmodemCaller {
     void (*print)(const char* text);             // text into the current window
     int (*read_line)(char* buffer, int maximum); // a typed line; Esc gives the one character 27
     int (*key_waiting)();                        // non-zero when a keystroke is waiting
     int (*read_key)();                           // takes it: a BIOS key word
-    std::int16_t* dialer_mode;                   // a transfer runs while it keeps its value
+    DialerMode* dialer_mode;                     // a transfer runs while it keeps its value
     int port;                                    // the open port, for its line setting
 };
 
 inline constexpr int xmodem_name_capacity = 24;
-inline constexpr std::int16_t xmodem_send_mode = 3;
-inline constexpr std::int16_t xmodem_receive_mode = 4;
-
-// Asks for a file and sends it; runs while *dialer_mode is 3 and ends by
-// setting it to 0. Returns 0.
+// Asks for a file and sends it; runs while *dialer_mode is xmodem_send and
+// ends by setting it to command_menu. Returns 0.
 int xmodem_send(const XmodemCaller& caller);
 // Asks for a new file's name and receives into it; runs while *dialer_mode
-// is 4 and ends by setting it to 0. Returns 0.
+// is xmodem_receive and ends by setting it to command_menu. Returns 0.
 int xmodem_receive(const XmodemCaller& caller);
 
 // Program start: CRC mode on, the sender's switch counter at 2, the

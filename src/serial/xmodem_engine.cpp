@@ -55,7 +55,7 @@ const TransferRow* find_transfer_row(const TransferTable& table, int state_numbe
 
 // Runs the table from state 0 and the first outcome while *dialer_mode is
 // running_mode.
-void run_transfer_table(const TransferTable& table, int first_outcome, std::int16_t running_mode,
+void run_transfer_table(const TransferTable& table, int first_outcome, DialerMode running_mode,
                         TransferAction end_action) {
     const XmodemCaller& caller = xmodem_caller();
     int state_number = 0;

@@ -191,7 +191,7 @@ int receive_end(int message) {
     }
     xmodem_print("\a\r\n<< *** Ending Transfer.  %s.\r\n\a", transfer_message_text(message));
     r.first_block = true;
-    *xmodem_caller().dialer_mode = 0;
+    *xmodem_caller().dialer_mode = DialerMode::command_menu;
     return 3;
 }
 
@@ -224,7 +224,7 @@ int xmodem_receive(const XmodemCaller& caller) {
                               "\r\n<< (May take a few seconds)",
                               receive_prompt,
                               &receiver_table,
-                              xmodem_receive_mode,
+                              DialerMode::xmodem_receive,
                               receive_end};
     return run_transfer(caller, setup);
 }

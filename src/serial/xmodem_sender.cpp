@@ -185,7 +185,7 @@ int send_end(int message) {
         xmodem_line_restore(s.saved_line);
     }
     xmodem_print("\a\r\n>> *** Ending Transfer.  %s.\r\n\a", transfer_message_text(message));
-    *xmodem_caller().dialer_mode = 0;
+    *xmodem_caller().dialer_mode = DialerMode::command_menu;
     return 3;
 }
 
@@ -219,7 +219,7 @@ int xmodem_send(const XmodemCaller& caller) {
                               "\r\n>> (May take a few seconds)",
                               send_prompt,
                               &sender_table,
-                              xmodem_send_mode,
+                              DialerMode::xmodem_send,
                               send_end};
     return run_transfer(caller, setup);
 }

@@ -98,7 +98,8 @@ TEST_F(Terminal, CaptureNamesThatCannotBeHadChangeNothing) {
             host::headless_push(Enter);
         EXPECT_EQ(dialer::toggle_capture(), c.result);
         EXPECT_EQ(dialer::dialer_state().capture_open, 0);
-        EXPECT_EQ(dialer::dialer_state().current_window, 1) << "the window is kept";
+        EXPECT_EQ(dialer::dialer_state().current_window, dialer::DialerWindow::command)
+            << "the window is kept";
         if (c.shown) {
             EXPECT_TRUE(screen_shows(c.shown, 1, 11)) << c.shown;
         }

@@ -60,7 +60,7 @@ TEST_F(Dialer, WindowsKeepTheirCursorsWhenSwitched) {
     dialer::set_text_window(14, 1, 22, 78);
     dialer::dialer_state().saved_window[1] = dialer::get_text_state();
     dialer::set_text_window(1, 2, 11, 77);
-    dialer::dialer_state().current_window = 0;
+    dialer::dialer_state().current_window = dialer::DialerWindow::modem;
     dialer::text_print("modem line\r\nsecond");
     dialer::use_command_window();
     dialer::text_print("command");

@@ -40,7 +40,7 @@ class Setup : public Dialer {
         for (host::Key key : keys)
             host::headless_push(key);
         host::headless_push(Esc);
-        dialer::dialer_state().dialer_mode = 2;
+        dialer::dialer_state().dialer_mode = serial::DialerMode::setup;
         int result = dialer::setup_screen();
         EXPECT_EQ(host::headless_pending(), 0);
         return result;
@@ -68,7 +68,7 @@ TEST_F(Setup, SpeedStepsThroughTheTableOnTheLine) {
 TEST_F(Setup, MenuShowsTheValuesAndLeavesTheCommandBox) {
     set_speed(2400);
     host::headless_push({ch('s')});
-    dialer::dialer_state().dialer_mode = 2;
+    dialer::dialer_state().dialer_mode = serial::DialerMode::setup;
     EXPECT_THROW(dialer::setup_screen(), host::HeadlessKeysExhausted) << "the menu waits again";
     EXPECT_NE(screen_row(13).find(" Serial Port & Modem Set Up Values "), std::string::npos);
     EXPECT_EQ(screen_row(14, 1, 78), " Modem Port              : COM1");
@@ -83,8 +83,8 @@ TEST_F(Setup, MenuShowsTheValuesAndLeavesTheCommandBox) {
     open_dialer_screen();
     EXPECT_EQ(run_setup({}), 0);
     EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
-    EXPECT_EQ(dialer::dialer_state().current_window, 1);
-    EXPECT_EQ(dialer::dialer_state().dialer_mode, 0);
+    EXPECT_EQ(dialer::dialer_state().current_window, dialer::DialerWindow::command);
+    EXPECT_EQ(dialer::dialer_state().dialer_mode, serial::DialerMode::command_menu);
 }
 
 TEST_F(Setup, FormatCyclesThroughOddEvenAndNone) {
@@ -97,7 +97,7 @@ TEST_F(Setup, FormatCyclesThroughOddEvenAndNone) {
         EXPECT_EQ(dialer::settings().format_choice, (i + 1) % 3);
         EXPECT_EQ(serial::current_line().line_control, line_control[i]);
         // Shown from the line at the next entry.
-        dialer::dialer_state().dialer_mode = 2;
+        dialer::dialer_state().dialer_mode = serial::DialerMode::setup;
         EXPECT_THROW(dialer::setup_screen(), host::HeadlessKeysExhausted);
         EXPECT_EQ(setup_value(2), shown[i]);
         serial::serial_reset();
@@ -207,7 +207,7 @@ TEST_F(Setup, NeitherPortOpeningEndsTheProgram) {
     EXPECT_TRUE(screen_shows("COM2 Not Available", 1, 11));
     EXPECT_TRUE(screen_shows("COM1 ALSO Not Available", 1, 11));
     EXPECT_TRUE(screen_shows("Closing COM1.", 1, 11));
-    EXPECT_EQ(dialer::dialer_state().dialer_mode, 2);
+    EXPECT_EQ(dialer::dialer_state().dialer_mode, serial::DialerMode::setup);
     EXPECT_TRUE(dialer::dialer_state().port_failed) << "said again after the screen is gone";
     EXPECT_EQ(serial::serial_open_port(), 0);
 }

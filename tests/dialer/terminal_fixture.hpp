@@ -37,9 +37,9 @@ class Terminal : public Dialer {
         for (host::Key key : keys)
             host::headless_push(key);
         host::headless_push(host::keys::F10);
-        dialer::dialer_state().dialer_mode = 1;
+        dialer::dialer_state().dialer_mode = serial::DialerMode::terminal;
         EXPECT_EQ(dialer::terminal_mode(), 0);
-        EXPECT_EQ(dialer::dialer_state().dialer_mode, 0);
+        EXPECT_EQ(dialer::dialer_state().dialer_mode, serial::DialerMode::command_menu);
         EXPECT_EQ(host::headless_pending(), 0) << "the terminal ended before its keys";
     }
 

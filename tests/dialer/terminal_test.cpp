@@ -53,7 +53,7 @@ TEST_F(Terminal, PanelListsTheKeysAndTheModemWindowIsCurrent) {
     EXPECT_EQ(screen_row(20, 1, 78), "");
     EXPECT_EQ(screen_row(21, 1, 78), panel_row("CTRL-BREAK  Send Break Signal"));
     EXPECT_EQ(host::headless_text(24, 60, 77), "Terminal (F2 Zoom)");
-    EXPECT_EQ(dialer::dialer_state().current_window, 0);
+    EXPECT_EQ(dialer::dialer_state().current_window, dialer::DialerWindow::modem);
 }
 
 TEST_F(Terminal, ShowsWhatArrivesAsSevenBitTextAndDropsOtherControlCodes) {
@@ -166,10 +166,10 @@ TEST_F(Terminal, KeysDuringAFloodAreTakenBetweenReads) {
 TEST_F(Terminal, LostLineEndsTheTerminalWithoutSpinning) {
     modem.kill_socat();
     double cpu_before = testing_pty::own_cpu_seconds();
-    dialer::dialer_state().dialer_mode = 1;
+    dialer::dialer_state().dialer_mode = serial::DialerMode::terminal;
     // No F10: the terminal comes back by itself.
     EXPECT_EQ(dialer::terminal_mode(), 0);
-    EXPECT_EQ(dialer::dialer_state().dialer_mode, 0);
+    EXPECT_EQ(dialer::dialer_state().dialer_mode, serial::DialerMode::command_menu);
     EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 1.0);
     EXPECT_TRUE(screen_shows("ERROR: COM1 Not Available", 1, 11));
 }
@@ -179,9 +179,9 @@ TEST_F(Terminal, StopRequestEndsTheTerminal) {
     // the terminal must leave instead of going round.
     host::request_stop();
     double cpu_before = testing_pty::own_cpu_seconds();
-    dialer::dialer_state().dialer_mode = 1;
+    dialer::dialer_state().dialer_mode = serial::DialerMode::terminal;
     EXPECT_EQ(dialer::terminal_mode(), 0);
-    EXPECT_EQ(dialer::dialer_state().dialer_mode, 0);
+    EXPECT_EQ(dialer::dialer_state().dialer_mode, serial::DialerMode::command_menu);
     EXPECT_LT(testing_pty::own_cpu_seconds() - cpu_before, 1.0);
 }
 

@@ -54,7 +54,7 @@ TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
     label::Settings& s = settings();
     label::set_text(s.printer_destination, "LABELS.PRN");
     label::set_data_file_name("CUSTOMER.TXT");
-    label::display().display_kind = 0;
+    label::display().display_kind = label::DisplayKind::monochrome;
     label::display().colors.intense[1] = 0x1E;
     label::set_text(s.labels.paglen, "66");
     label::set_text(s.labels.noacross, "3");
@@ -82,7 +82,7 @@ TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
     EXPECT_STREQ(s.printer_destination, "LABELS.PRN");
     EXPECT_STREQ(label::data_file_name(), "CUSTOMER.TXT");
     EXPECT_FALSE(label::data_file_open()); // the name is not opened
-    EXPECT_EQ(label::display().display_kind, 0);
+    EXPECT_EQ(label::display().display_kind, label::DisplayKind::monochrome);
     EXPECT_EQ(label::display().colors.intense[1], 0x1E);
     EXPECT_STREQ(s.labels.paglen, "66");
     EXPECT_STREQ(s.label_preprt, "^[@\\x1b(s12H<1>");
@@ -104,7 +104,7 @@ TEST_F(OptionsFile, AShortFileEmptiesWhatItLacks) {
     EXPECT_STREQ(settings().envelopes.pause, "");
     EXPECT_STREQ(settings().label_block[0].data, "");
     EXPECT_STREQ(settings().envelope_block[4].to_data, "");
-    EXPECT_EQ(label::display().display_kind, 0);
+    EXPECT_EQ(label::display().display_kind, label::DisplayKind::monochrome);
 }
 
 TEST_F(OptionsFile, OverlongLinesAreCutAndGarbageNumbersDoNoHarm) {
@@ -119,7 +119,8 @@ TEST_F(OptionsFile, OverlongLinesAreCutAndGarbageNumbersDoNoHarm) {
     label::load_options();
     EXPECT_EQ(std::string(settings().printer_destination), std::string(40, 'd'));
     EXPECT_EQ(std::string(label::data_file_name()), std::string(40, 'd')); // 87 left over
-    EXPECT_EQ(label::display().display_kind, 1); // "7": no third column of colours
+    EXPECT_EQ(label::display().display_kind,
+              label::DisplayKind::colour); // "7": no third column of colours
     EXPECT_EQ(label::display().colors.normal[0], static_cast<std::int16_t>(99999));
     EXPECT_EQ(label::display().colors.normal[1], 0);
     EXPECT_STREQ(settings().labels.topmar, "1234");

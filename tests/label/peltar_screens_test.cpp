@@ -212,7 +212,7 @@ TEST_F(PeltarScreens, PrinterDestinationIsUpperCasedAndShownOnRowThree) {
 TEST_F(PeltarScreens, UtilitiesFlipTheDisplayKindAndRedrawInItsColours) {
     host::headless_push({ch('U'), ch('D')});
     EXPECT_EQ(run({"L"}), -1);
-    EXPECT_EQ(label::display().display_kind, 0);
+    EXPECT_EQ(label::display().display_kind, label::DisplayKind::monochrome);
     EXPECT_EQ(row_text(13, 46, 64), " Display Is Now B/W");
     EXPECT_EQ(host::headless_attr(0, 0), 0x0Fu);
     EXPECT_EQ(host::headless_attr(3, 2), 0x07u);

@@ -260,7 +260,7 @@ TEST(NetModemTelnet, BinaryBothWaysOrNvtCrNulWhenRefused) {
     auto to_port = std::make_unique<netmodem::ByteQueue>();
     auto to_net = std::make_unique<netmodem::ByteQueue>();
     netmodem::TelnetLink link;
-    ASSERT_TRUE(netmodem::telnet_link_start(link, *to_port, *to_net));
+    ASSERT_EQ(netmodem::telnet_link_start(link, *to_port, *to_net), 0);
     // Our offers: WILL and DO BINARY, WILL and DO SGA.
     EXPECT_EQ(queue_text(*to_net),
               std::string("\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x03\xFF\xFD\x03", 12));
@@ -311,7 +311,7 @@ TEST(NetModemTelnet, CommandsCutBetweenReadsAreStillCommands) {
         auto to_port = std::make_unique<netmodem::ByteQueue>();
         auto to_net = std::make_unique<netmodem::ByteQueue>();
         netmodem::TelnetLink link;
-        ASSERT_TRUE(netmodem::telnet_link_start(link, *to_port, *to_net));
+        ASSERT_EQ(netmodem::telnet_link_start(link, *to_port, *to_net), 0);
         queue_text(*to_net);
         std::size_t from = 0;
         for (std::size_t cut : cuts) {

@@ -125,7 +125,7 @@ TEST_F(XmodemFailures, NamesThatCannotBeUsedAreAskedForAgain) {
     if (::geteuid() != 0) // root may write anywhere
         con().names.push_back("ro/NEW.BIN");
     con().names.push_back("\x1b");
-    con().mode = serial::xmodem_receive_mode;
+    con().mode = serial::DialerMode::xmodem_receive;
     serial::xmodem_receive(con().caller);
     EXPECT_TRUE(printed("\r\n>> File keep.txt Exists.  Try again.\r\n"));
     if (::geteuid() != 0) {

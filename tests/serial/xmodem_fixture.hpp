@@ -41,7 +41,7 @@ struct FakeConsole {
     std::deque<std::string> names; // "\x1b" stands for Esc
     std::deque<int> keys;          // BIOS key words
     std::string esc_trigger;       // Esc is pressed once the text has appeared
-    std::int16_t mode = 0;
+    serial::DialerMode mode = serial::DialerMode::command_menu;
     int keys_read = 0;
     std::uint8_t line_control_seen = 0; // the line's format during the transfer
     std::function<void()> on_awaiting;  // once, when the sender first awaits its start
@@ -277,12 +277,12 @@ class XmodemLine : public ::testing::Test {
 
     void send(const std::string& name) {
         con().names.push_back(name);
-        con().mode = serial::xmodem_send_mode;
+        con().mode = serial::DialerMode::xmodem_send;
         serial::xmodem_send(con().caller);
     }
     void receive(const std::string& name) {
         con().names.push_back(name);
-        con().mode = serial::xmodem_receive_mode;
+        con().mode = serial::DialerMode::xmodem_receive;
         serial::xmodem_receive(con().caller);
     }
     bool printed(const std::string& text) const {

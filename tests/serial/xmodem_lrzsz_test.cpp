@@ -78,7 +78,7 @@ TEST_F(XmodemPeers, ReceivesFilesOfEverySizeFromSxInCrcMode) {
         EXPECT_TRUE(peer.wait_exit());
         EXPECT_EQ(con().line_control_seen, serial::format_none_8);
         expect_line_restored();
-        EXPECT_EQ(con().mode, 0);
+        EXPECT_EQ(con().mode, serial::DialerMode::command_menu);
     }
 }
 

@@ -14,6 +14,10 @@ namespace helpview {
 
 inline constexpr unsigned char run_marker = 0x90;
 
+// Where the run-length stage is: passing bytes on, or just past a run
+// marker, whose next byte is the run's count.
+enum class RunState { literal, after_marker };
+
 struct Unpacker {
     ByteReader* library;
     std::uint32_t remaining;
@@ -21,7 +25,7 @@ struct Unpacker {
     std::size_t key_length;
     std::size_t key_pos;
     std::uint16_t crc;
-    int run_state;
+    RunState run_state;
     unsigned char last_byte;
     ByteSink* out;
     bool write_failed;
@@ -73,9 +77,9 @@ struct Unpacker {
     // The run-length stage: 90h n repeats the last byte to n copies in all,
     // 90h 0 is a literal 90h.
     void expand_runs(unsigned char c) {
-        if (run_state == 0) {
+        if (run_state == RunState::literal) {
             if (c == run_marker) {
-                run_state = 1;
+                run_state = RunState::after_marker;
                 return;
             }
             last_byte = c;
@@ -86,7 +90,7 @@ struct Unpacker {
             put_byte(run_marker);
         else
             put_run(last_byte, c - 1u);
-        run_state = 0;
+        run_state = RunState::literal;
     }
 
     void flush() {

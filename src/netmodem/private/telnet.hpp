@@ -7,13 +7,20 @@
 #include "netmodem/private/queue.hpp"
 
 #include <cstddef>
+#include <memory>
 
 struct telnet_t;
 
 namespace netmodem {
 
+struct TelnetFree {
+    void operator()(telnet_t* telnet) const;
+};
+
+// One connection's protocol state. libtelnet calls back with the link's
+// address, so a link that has started stays where it is.
 struct TelnetLink {
-    telnet_t* telnet = nullptr;
+    std::unique_ptr<telnet_t, TelnetFree> telnet;
     ByteQueue* to_port = nullptr; // data for the computer
     ByteQueue* to_net = nullptr;  // bytes for the far side
     bool binary_out = false;      // the far side agreed to our binary
@@ -28,8 +35,8 @@ struct TelnetLink {
     const unsigned char* fed_end = nullptr;
 };
 
-// Starts the protocol and sends our offers. False when libtelnet cannot.
-bool telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net);
+// Starts the protocol and sends our offers. 0, or -1 when libtelnet cannot.
+int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net);
 void telnet_link_stop(TelnetLink& link);
 // Bytes from the far side: data into to_port, replies into to_net. Each
 // grows by at most 2 * size + 3 bytes (the 3 for a command begun in an

@@ -40,7 +40,7 @@ struct TransferSetup {
     const char* wait_line;
     TransferAction prompt;
     const TransferTable* table;
-    std::int16_t mode;
+    DialerMode mode;
     TransferAction end_action;
 };
 int run_transfer(const XmodemCaller& caller, const TransferSetup& setup);
