@@ -70,7 +70,7 @@ bool drain(std::size_t count) {
 bool dial_system(const testing_net::LoopbackSystem& system, const std::string& dir) {
     std::string book = dir + "/phonebook";
     std::ofstream(book) << "555-0100 " << system.address() << (system.telnet ? "\n" : " raw\n");
-    testing_net::com1_on_net_modem({book, ""});
+    testing_net::com1_on_net_modem({book, "", ""});
     serial::serial_reset();
     if (serial::serial_open(1, 0) != serial::open_ok)
         return false;
@@ -227,7 +227,7 @@ BENCHMARK(BM_NetModemIdleOnline)->Iterations(1)->UseManualTime()->Unit(benchmark
 void BM_NetModemIdleListening(benchmark::State& state) {
     int number = 0;
     ::close(testing_net::listen_loopback(&number, 1));
-    testing_net::com1_on_net_modem({"", std::to_string(number)});
+    testing_net::com1_on_net_modem({"", std::to_string(number), ""});
     bench_idle::measure_idle_on_com1(state, idle_seconds);
     port::port_reset();
 }

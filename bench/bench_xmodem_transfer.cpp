@@ -196,7 +196,7 @@ void LrzszPairSxToRx(benchmark::State& state) {
 bool call_far_side(const Scratch& line, const testing_net::SocatSystem& far_side) {
     std::string book = line.dir + "/phonebook";
     std::ofstream(book) << "555-0100 " << far_side.address() << " raw\n";
-    testing_net::com1_on_net_modem({book, ""});
+    testing_net::com1_on_net_modem({book, "", ""});
     serial::serial_reset();
     serial::xmodem_reset();
     if (serial::serial_open(1, 0) != serial::open_ok)

@@ -19,6 +19,8 @@ void read_norvdial_environment() {
         std::getenv("NORVDIAL_PHONEBOOK"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     if (const char* listen = std::getenv("NORVDIAL_LISTEN"))
         modem.listen = listen;
+    if (const char* trace = std::getenv("NORVDIAL_TRACE"))
+        modem.trace_path = trace;
     ports.open_net_modem = netmodem::net_modem_opener(std::move(modem));
     port::port_configure(std::move(ports));
 }

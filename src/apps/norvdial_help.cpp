@@ -53,6 +53,9 @@ environment:
   NORVDIAL_LISTEN  [address:]port [raw] the network modem answers calls on
                    (127.0.0.1 unless an address is given); callers get
                    telnet, or a plain TCP stream with raw
+  NORVDIAL_TRACE   a file the network modem appends a time-stamped line to
+                   for each command, result, connect, ring, hang-up and
+                   telnet negotiation
   PELTAR_LPT1, LPDEST, PRINTER
                    the print queue when capture goes to PRN, the first one set
                    (the queue peltar's LPT1 prints on); else the default queue

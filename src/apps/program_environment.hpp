@@ -12,8 +12,9 @@ void read_dos_environment();
 // folder (HELPTEMP, else TEMP).
 void read_peltar_environment();
 // norvdial: where COM1 and COM2 are (NORVDIAL_COM1, NORVDIAL_COM2), and the
-// built-in modem's phone book and listening address (NORVDIAL_PHONEBOOK,
-// XDG_CONFIG_HOME, HOME, NORVDIAL_LISTEN).
+// built-in modem's phone book, listening address and trace
+// (NORVDIAL_PHONEBOOK, XDG_CONFIG_HOME, HOME, NORVDIAL_LISTEN,
+// NORVDIAL_TRACE).
 void read_norvdial_environment();
 
 } // namespace apps

@@ -8,6 +8,7 @@
 #include "netmodem/private/modem_state.hpp"
 
 #include <netdb.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,8 @@ void say(NetModem& m, ModemResult result) {
     char text[32];
     std::size_t n = format_result(m.registers, result, text, sizeof text);
     put(m, text, n);
+    if (n > 0)
+        trace_line(m.trace, "result: %s", trace_answer(text, n).c_str());
 }
 
 // Lines of information (S-register values, identification), one per "\n".
@@ -48,6 +51,7 @@ void say_info(NetModem& m, const char* info) {
 void say_note(NetModem& m, const std::string& note) {
     std::string text = "\r\n" + note + "\r\n";
     put(m, text.data(), text.size());
+    trace_line(m.trace, "note: %s", note.c_str());
 }
 
 void go_online(NetModem& m) {
@@ -61,7 +65,9 @@ void go_online(NetModem& m) {
 void start_call(NetModem& m, int fd, bool telnet) {
     m.link.reset(fd);
     m.link_telnet = telnet;
-    if (telnet && telnet_link_start(m.telnet, m.to_port, m.to_net) != 0) {
+    trace_line(m.trace, "call up, %s", telnet ? "telnet" : "raw");
+    if (telnet && telnet_link_start(m.telnet, m.to_port, m.to_net, &m.trace) != 0) {
+        trace_line(m.trace, "telnet: cannot start");
         modem_end_call(m, ModemResult::no_carrier);
         return;
     }
@@ -69,20 +75,23 @@ void start_call(NetModem& m, int fd, bool telnet) {
 }
 
 void answer(NetModem& m) {
+    trace_line(m.trace, "answered");
     m.registers.s[1] = 0;
     start_call(m, m.ringing.release(), m.listen_telnet);
 }
 
 void ring(NetModem& m) {
-    say(m, ModemResult::ring);
     if (m.registers.s[1] < 255)
         ++m.registers.s[1];
+    trace_line(m.trace, "ring %d", m.registers.s[1]);
+    say(m, ModemResult::ring);
     std::uint8_t answer_after = m.registers.s[0];
     if (answer_after > 0 && m.registers.s[1] >= answer_after) {
         answer(m);
         return;
     }
     if (answer_after == 0 && m.registers.s[1] >= rings_before_refusal) {
+        trace_line(m.trace, "call refused after %d rings", rings_before_refusal);
         m.ringing.reset();
         m.registers.s[1] = 0;
         return;
@@ -95,11 +104,14 @@ void connect_next(NetModem& m) {
     while (m.next_address) {
         const addrinfo* address = m.next_address;
         m.next_address = address->ai_next;
+        std::string where = trace_address(address->ai_addr);
         int fd = connect_start(*address);
         if (fd >= 0) {
+            trace_line(m.trace, "connecting to %s", where.c_str());
             m.connecting.reset(fd);
             return;
         }
+        trace_line(m.trace, "cannot connect to %s: %s", where.c_str(), std::strerror(errno));
         if (errno == ECONNREFUSED)
             m.refused = true;
     }
@@ -115,6 +127,8 @@ void dial(NetModem& m, const char* dial_string) {
         read_phonebook(m.settings.phonebook_path.c_str(), m.book);
         const PhoneBookEntry* entry = phonebook_lookup(m.book, dial_string);
         if (!entry) {
+            trace_line(m.trace, "dial %s: not in the phone book %s", dial_string,
+                       m.settings.phonebook_path.c_str());
             std::string problem = phonebook_problem(m.settings.phonebook_path.c_str(), m.book);
             if (!problem.empty() && !m.book_problem_told) {
                 m.book_problem_told = true;
@@ -127,8 +141,11 @@ void dial(NetModem& m, const char* dial_string) {
     }
     m.target = target;
     m.refused = false;
+    trace_line(m.trace, "dial %s: %s port %d, %s", dial_string, target.host, target.port,
+               target.raw ? "raw" : "telnet");
     m.resolving = resolve_start(target.host, target.port);
     if (!m.resolving) {
+        trace_line(m.trace, "cannot start resolving %s", target.host);
         say(m, ModemResult::no_carrier);
         return;
     }
@@ -137,6 +154,7 @@ void dial(NetModem& m, const char* dial_string) {
 }
 
 void run_line(NetModem& m, const char* line) {
+    trace_line(m.trace, "command: AT%s", line);
     CommandOutcome out = run_command_line(m.registers, line);
     say_info(m, out.info);
     bool held = m.link.fd >= 0;
@@ -167,7 +185,8 @@ void run_line(NetModem& m, const char* line) {
         break;
     case ModemAction::hang_up:
     case ModemAction::reset:
-        modem_drop_call(m);
+        if (modem_drop_call(m))
+            trace_line(m.trace, "hang-up by command");
         break;
     case ModemAction::none:
         break;
@@ -245,6 +264,8 @@ bool modem_drop_call(NetModem& m) {
 }
 
 void modem_end_call(NetModem& m, ModemResult result) {
+    if (m.link.fd >= 0 || m.mode != ModemMode::command)
+        trace_line(m.trace, "%s", m.link.fd >= 0 ? "hang-up" : "dialing given up");
     modem_drop_call(m);
     modem_stop_dialing(m);
     m.mode = ModemMode::command;
@@ -252,15 +273,21 @@ void modem_end_call(NetModem& m, ModemResult result) {
 }
 
 void modem_take_call(NetModem& m) {
-    int fd = ::accept4(m.listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_storage caller{};
+    socklen_t length = sizeof caller;
+    int fd = ::accept4(m.listener.fd, reinterpret_cast<sockaddr*>(&caller), &length,
+                       SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    std::string from = trace_address(reinterpret_cast<const sockaddr*>(&caller));
     bool idle = m.dtr && m.link.fd < 0 && m.ringing.fd < 0 &&
                 (m.mode == ModemMode::command || m.mode == ModemMode::waiting_answer);
     if (!idle) {
+        trace_line(m.trace, "call from %s refused: the line is busy", from.c_str());
         ::close(fd); // the line is busy
         return;
     }
+    trace_line(m.trace, "call from %s", from.c_str());
     m.ringing.reset(fd);
     if (m.mode == ModemMode::waiting_answer) {
         m.mode = ModemMode::command;
@@ -273,6 +300,7 @@ void modem_take_call(NetModem& m) {
 void modem_resolved(NetModem& m) {
     std::shared_ptr<ResolveJob> job = m.resolving;
     if (job->error != 0 || !job->addresses) {
+        trace_line(m.trace, "cannot resolve %s: %s", job->host.c_str(), ::gai_strerror(job->error));
         modem_end_call(m, ModemResult::no_carrier);
         return;
     }
@@ -283,6 +311,7 @@ void modem_resolved(NetModem& m) {
 void modem_connected(NetModem& m) {
     int error = connect_result(m.connecting.fd);
     if (error == 0) {
+        trace_line(m.trace, "connected");
         int fd = m.connecting.release();
         bool telnet = !m.target.raw;
         modem_stop_dialing(m);
@@ -290,6 +319,7 @@ void modem_connected(NetModem& m) {
         return;
     }
     m.connecting.reset();
+    trace_line(m.trace, "connect failed: %s", std::strerror(error));
     if (error == ECONNREFUSED)
         m.refused = true;
     connect_next(m);
@@ -301,10 +331,13 @@ void modem_timers(NetModem& m) {
         m.escape_at = 0;
         m.pluses = 0;
         m.mode = ModemMode::command;
+        trace_line(m.trace, "escape to command state");
         say(m, ModemResult::ok);
     }
-    if (m.mode == ModemMode::dialing && now >= m.give_up_at)
+    if (m.mode == ModemMode::dialing && now >= m.give_up_at) {
+        trace_line(m.trace, "no answer within %d seconds", m.registers.s[7]);
         modem_end_call(m, ModemResult::no_answer);
+    }
     if (m.mode == ModemMode::waiting_answer && now >= m.give_up_at)
         modem_end_call(m, ModemResult::no_carrier); // no caller came
     if (m.ringing.fd >= 0 && now >= m.next_ring)

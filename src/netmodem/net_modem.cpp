@@ -81,6 +81,10 @@ void read_link(NetModem& m) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n <= 0) {
+        if (n == 0)
+            trace_line(m.trace, "the far side hung up");
+        else
+            trace_line(m.trace, "the far side hung up: %s", std::strerror(errno));
         modem_end_call(m, ModemResult::no_carrier);
         return;
     }
@@ -103,6 +107,7 @@ void control(NetModem& m, bool& stop) {
                 m.dtr = false;
                 m.ringing.reset();
                 bool busy = m.link.fd >= 0 || m.mode != ModemMode::command;
+                trace_line(m.trace, "DTR dropped");
                 if (busy)
                     modem_end_call(m, ModemResult::no_carrier);
             }
@@ -121,6 +126,22 @@ void control(NetModem& m, bool& stop) {
             break;
         }
     }
+}
+
+// The modem's wait itself failed: the call cannot be served, so it ends
+// with NO CARRIER as a lost line would, and the trace says why. The wait is
+// tried again after a pause, never in a spin; the control pipe (which does
+// not block) is read meanwhile, so that the modem still stops.
+void wait_failed(NetModem& m, int error, bool& stop) {
+    if (!m.wait_failing)
+        trace_line(m.trace, "the modem's wait failed: %s", std::strerror(error));
+    m.wait_failing = true;
+    if (m.link.fd >= 0 || m.mode != ModemMode::command)
+        modem_end_call(m, ModemResult::no_carrier);
+    write_queue(m.master.fd, m.to_port, false);
+    timespec pause{0, 100 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+    control(m, stop);
 }
 
 void serve(NetModem& m) {
@@ -167,8 +188,11 @@ void serve(NetModem& m) {
             p[dial_slot] = {m.resolving->done_fd, POLLIN, 0};
 
         int n = ::poll(p, slots, modem_next_timeout(m));
-        if (n < 0 && errno != EINTR)
-            break;
+        if (n < 0 && errno != EINTR) {
+            wait_failed(m, errno, stop);
+            continue;
+        }
+        m.wait_failing = false;
         if (n > 0) {
             if (p[control_slot].revents)
                 control(m, stop);
@@ -182,8 +206,10 @@ void serve(NetModem& m) {
                     write_queue(m.link.fd, m.to_net, true);
                 if ((r & POLLIN) && m.mode == ModemMode::online)
                     read_link(m);
-                else if (r & (POLLRDHUP | POLLHUP | POLLERR))
+                else if (r & (POLLRDHUP | POLLHUP | POLLERR)) {
+                    trace_line(m.trace, "the far side hung up");
                     modem_end_call(m, ModemResult::no_carrier);
+                }
             }
             if (p[ring_slot].fd >= 0 && p[ring_slot].fd == m.ringing.fd &&
                 (p[ring_slot].revents & (POLLRDHUP | POLLHUP | POLLERR))) {
@@ -210,6 +236,7 @@ void serve(NetModem& m) {
     }
     modem_drop_call(m);
     modem_stop_dialing(m);
+    trace_line(m.trace, "modem stopped");
 }
 
 void send_control(const NetModem& m, char message) {
@@ -255,6 +282,14 @@ int net_modem_open(port::TtyPort& port, port::TtyOpenReport* report,
     }
     auto modem = std::make_unique<NetModem>();
     modem->settings = settings;
+    if (!settings.trace_path.empty() && trace_open(modem->trace, settings.trace_path) != 0) {
+        int error = errno;
+        if (report)
+            report->path = "net: NORVDIAL_TRACE=" + settings.trace_path;
+        fail_open(report, error);
+        return -1;
+    }
+    trace_line(modem->trace, "modem started");
     modem_registers_reset(modem->registers);
     if (!settings.listen.empty()) {
         const char* listen = settings.listen.c_str();
@@ -291,6 +326,7 @@ int net_modem_open(port::TtyPort& port, port::TtyOpenReport* report,
         return -1;
     }
     modem->control.reset(pipe_fds[0]);
+    ::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
     modem->control_write.reset(pipe_fds[1]);
     NetModem* m = modem.get();
     try {

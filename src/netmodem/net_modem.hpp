@@ -21,6 +21,7 @@ namespace netmodem {
 struct ModemSettings {
     std::string phonebook_path; // the phone book, read again at every dial
     std::string listen;         // NORVDIAL_LISTEN's "[address:]port [raw]", or empty
+    std::string trace_path;     // NORVDIAL_TRACE: where the modem's trace goes, or empty
 };
 
 // Where the phone book is: named (NORVDIAL_PHONEBOOK) when set, else

@@ -1,6 +1,8 @@
 // The modem's telnet connections through libtelnet.
 #include "netmodem/private/telnet.hpp"
 
+#include "netmodem/private/trace.hpp"
+
 #include <libtelnet.h>
 
 #include <cstring>
@@ -55,6 +57,40 @@ bool reaches_fed_end(const TelnetLink& link, const telnet_event_t& event) {
            data + event.data.size == link.fed_end;
 }
 
+const char* negotiation_word(unsigned char command) {
+    switch (command) {
+    case TELNET_WILL:
+        return "WILL";
+    case TELNET_WONT:
+        return "WONT";
+    case TELNET_DO:
+        return "DO";
+    default:
+        return "DONT";
+    }
+}
+
+// Negotiations both ways: the far side's as libtelnet reports them, ours as
+// the three bytes libtelnet sends for each.
+void trace_negotiation(TelnetLink& link, const telnet_event_t& event) {
+    if (!link.trace || !trace_on(*link.trace))
+        return;
+    if (event.type == TELNET_EV_SEND) {
+        const auto* b = reinterpret_cast<const unsigned char*>(event.data.buffer);
+        if (event.data.size == 3 && b[0] == TELNET_IAC && b[1] >= TELNET_WILL &&
+            b[1] <= TELNET_DONT)
+            trace_line(*link.trace, "telnet: we say %s %s", negotiation_word(b[1]),
+                       trace_telnet_option(b[2]).c_str());
+        return;
+    }
+    unsigned char command = event.type == TELNET_EV_WILL   ? TELNET_WILL
+                            : event.type == TELNET_EV_WONT ? TELNET_WONT
+                            : event.type == TELNET_EV_DO   ? TELNET_DO
+                                                           : TELNET_DONT;
+    trace_line(*link.trace, "telnet: far side says %s %s", negotiation_word(command),
+               trace_telnet_option(event.neg.telopt).c_str());
+}
+
 void on_event(telnet_t*, telnet_event_t* event, void* user) {
     TelnetLink& link = *static_cast<TelnetLink*>(user);
     // Once the protocol has failed, libtelnet may still go on with the
@@ -70,25 +106,33 @@ void on_event(telnet_t*, telnet_event_t* event, void* user) {
         break;
     case TELNET_EV_SEND:
         link.to_net->append(event->data.buffer, event->data.size);
+        trace_negotiation(link, *event);
         break;
     case TELNET_EV_WILL:
     case TELNET_EV_WONT:
+        trace_negotiation(link, *event);
         if (event->neg.telopt == TELNET_TELOPT_BINARY)
             link.binary_in = event->type == TELNET_EV_WILL;
         break;
     case TELNET_EV_DO:
     case TELNET_EV_DONT:
+        trace_negotiation(link, *event);
         if (event->neg.telopt == TELNET_TELOPT_BINARY)
             link.binary_out = event->type == TELNET_EV_DO;
         break;
     case TELNET_EV_ERROR:
+        if (link.trace)
+            trace_line(*link.trace, "telnet: protocol error: %s", event->error.msg);
         link.failed = true;
         break;
     case TELNET_EV_COMPRESS:
         // libtelnet starts inflating on a far side's compression start even
         // though we refused the option; such a far side is not followed.
-        if (event->compress.state)
+        if (event->compress.state) {
+            if (link.trace)
+                trace_line(*link.trace, "telnet: the far side starts compression unasked");
             link.failed = true;
+        }
         break;
     default:
         // Warnings, commands and sub-negotiations of options we refused:
@@ -103,10 +147,11 @@ void TelnetFree::operator()(telnet_t* telnet) const {
     telnet_free(telnet);
 }
 
-int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net) {
+int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net, ModemTrace* trace) {
     link = TelnetLink{};
     link.to_port = &to_port;
     link.to_net = &to_net;
+    link.trace = trace;
     link.telnet.reset(telnet_init(telnet_options, on_event, 0, &link));
     if (!link.telnet)
         return -1;

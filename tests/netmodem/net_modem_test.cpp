@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <fcntl.h>
 #include <poll.h>
 
@@ -18,6 +21,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <vector>
 
 namespace {
 
@@ -700,6 +705,132 @@ TEST_F(NetModemCall, ListeningAddressInUseMakesThePortUnavailable) {
                   std::string::npos)
             << port::tty_failure_text(report);
     }
+}
+
+// The trace's lines after their time stamps, or a note of the first line
+// that has none.
+std::vector<std::string> trace_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)$)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        lines.push_back(std::regex_match(line, m, stamp) ? m[1].str() : "no time stamp: " + line);
+    }
+    return lines;
+}
+
+// True when each of the texts begins a line, in this order.
+::testing::AssertionResult traced_in_order(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        while (at < lines.size() && lines[at].rfind(text, 0) != 0)
+            ++at;
+        if (at == lines.size()) {
+            std::string all;
+            for (const std::string& line : lines)
+                all += "  " + line + "\n";
+            return ::testing::AssertionFailure() << "\"" << text << "\" not traced in order:\n"
+                                                 << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(NetModemCall, TheTraceTellsEachCallFromCommandToHangUp) {
+    settings.trace_path = dir + "/modem.log";
+    int number = free_port();
+    settings.listen = std::to_string(number);
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(true));
+    write_book("805-555-0133 " + system.address() + "\n");
+    open_port();
+    // A call in, answered by S0.
+    send("ATS0=1\r");
+    EXPECT_TRUE(expect("OK"));
+    int caller = call_in(number);
+    ASSERT_GE(caller, 0);
+    EXPECT_TRUE(expect("CONNECT\r\n"));
+    ::close(caller);
+    EXPECT_TRUE(expect("NO CARRIER"));
+    // A call out, which the system ends.
+    send("ATDT1-805-555-0133\r");
+    EXPECT_TRUE(expect("Welcome to the test system\r\n"));
+    send("BYE");
+    EXPECT_TRUE(expect("NO CARRIER"));
+    port::tty_close(port);
+    EXPECT_TRUE(
+        traced_in_order(trace_lines(settings.trace_path), {"modem started",
+                                                           "command: ATS0=1",
+                                                           "result: OK",
+                                                           "call from 127.0.0.1:",
+                                                           "ring 1",
+                                                           "result: RING",
+                                                           "answered",
+                                                           "call up, telnet",
+                                                           "telnet: we say WILL BINARY",
+                                                           "result: CONNECT",
+                                                           "the far side hung up",
+                                                           "hang-up",
+                                                           "result: NO CARRIER",
+                                                           "command: ATDT1-805-555-0133",
+                                                           "dial T1-805-555-0133: 127.0.0.1 port",
+                                                           "connecting to 127.0.0.1:",
+                                                           "connected",
+                                                           "call up, telnet",
+                                                           "result: CONNECT",
+                                                           "telnet: far side says WILL BINARY",
+                                                           "the far side hung up",
+                                                           "hang-up",
+                                                           "result: NO CARRIER",
+                                                           "modem stopped"}));
+}
+
+TEST_F(NetModemCall, ATraceFileThatCannotBeOpenedMakesThePortUnavailable) {
+    settings.trace_path = dir + "/no-such-folder/modem.log";
+    port::TtyOpenReport report;
+    EXPECT_EQ(netmodem::net_modem_open(port, &report, settings), -1);
+    EXPECT_NE(port::tty_failure_text(report).find("NORVDIAL_TRACE=" + settings.trace_path),
+              std::string::npos)
+        << port::tty_failure_text(report);
+}
+
+// A wait of the modem's own that fails (here poll, with fewer descriptors
+// allowed than it watches) ends the call with NO CARRIER and says why in
+// the trace; the modem still stops when the port closes. In a child, whose
+// descriptor limit the test may lower.
+TEST_F(NetModemCall, AFailedWaitInTheModemEndsTheCallWithNoCarrierAndATraceLine) {
+    settings.trace_path = dir + "/modem.log";
+    testing_net::LoopbackSystem system;
+    ASSERT_TRUE(system.start(false));
+    write_book("555-0190 " + system.address() + " raw\n");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        open_port();
+        send("ATDT555-0190\r");
+        if (!expect("CONNECT\r\nWelcome"))
+            ::_exit(2);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        rlimit few = limit;
+        few.rlim_cur = 3; // below the modem's poll, above the test's own
+        ::setrlimit(RLIMIT_NOFILE, &few);
+        send("x"); // wakes the modem, whose next wait then fails
+        bool ended = expect("NO CARRIER");
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        port::tty_close(port);
+        ::_exit(ended ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(traced_in_order(trace_lines(settings.trace_path),
+                                {"connected", "result: CONNECT", "the modem's wait failed: ",
+                                 "hang-up", "result: NO CARRIER", "modem stopped"}));
 }
 
 } // namespace

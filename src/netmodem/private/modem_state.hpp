@@ -9,6 +9,7 @@
 #include "netmodem/private/phonebook.hpp"
 #include "netmodem/private/queue.hpp"
 #include "netmodem/private/telnet.hpp"
+#include "netmodem/private/trace.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ enum class ModemMode {
 
 struct NetModem {
     ModemSettings settings;
+    ModemTrace trace;
     host::UniqueFd master;  // the pseudo-terminal side the port's computer talks to
     host::UniqueFd control; // read end of the control pipe
     host::UniqueFd control_write;
@@ -37,6 +39,7 @@ struct NetModem {
     ModemMode mode = ModemMode::command;
     bool dtr = true;
     bool port_gone = false;
+    bool wait_failing = false; // the thread's own wait fails (traced once)
     bool book_problem_told = false;
 
     // The call: connected (link) or coming in (ringing).

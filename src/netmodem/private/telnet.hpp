@@ -19,8 +19,11 @@ struct TelnetFree {
 
 // One connection's protocol state. libtelnet calls back with the link's
 // address, so a link that has started stays where it is.
+struct ModemTrace;
+
 struct TelnetLink {
     std::unique_ptr<telnet_t, TelnetFree> telnet;
+    ModemTrace* trace = nullptr;  // where negotiation is traced, if anywhere
     ByteQueue* to_port = nullptr; // data for the computer
     ByteQueue* to_net = nullptr;  // bytes for the far side
     bool binary_out = false;      // the far side agreed to our binary
@@ -36,7 +39,8 @@ struct TelnetLink {
 };
 
 // Starts the protocol and sends our offers. 0, or -1 when libtelnet cannot.
-int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net);
+int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net,
+                      ModemTrace* trace = nullptr);
 void telnet_link_stop(TelnetLink& link);
 // Bytes from the far side: data into to_port, replies into to_net. Each
 // grows by at most 2 * size + 3 bytes (the 3 for a command begun in an
