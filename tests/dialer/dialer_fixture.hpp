@@ -85,13 +85,10 @@ class Dialer : public ::testing::Test {
     }
 
     std::string file(const std::string& name) {
-        std::ifstream in(work + "/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return testing_support::read_file(work + "/" + name);
     }
     void write_file(const std::string& name, const std::string& contents) {
-        std::ofstream(work + "/" + name, std::ios::binary) << contents;
+        testing_support::write_file(work + "/" + name, contents);
     }
     bool exists(const std::string& name) { return testing_pty::path_exists(work + "/" + name); }
 

@@ -1,4 +1,5 @@
 #include "dos/dos_file.hpp"
+#include "support/files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,9 @@ class DosFiles : public ::testing::Test {
         fs::remove_all(dir);
     }
     static void write(const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
+        testing_support::write_file(p, bytes);
     }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string slurp(const fs::path& p) { return testing_support::read_file(p); }
     static std::string read_all(dos::DosFile& f) {
         std::string text;
         for (int c; (c = f.get()) >= 0;)

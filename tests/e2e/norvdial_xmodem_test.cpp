@@ -24,9 +24,7 @@ std::string random_bytes(std::size_t size) {
     return bytes;
 }
 
-void write_file(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing_support::write_file;
 
 class NorvdialXmodem : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 // parallel and need no terminal of their own.
 #pragma once
 
+#include "support/files.hpp"
 #include "support/wait_until.hpp"
 
 #include <spawn.h>
@@ -62,8 +63,7 @@ inline std::string run_program(const std::vector<std::string>& args, int* status
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testing_support::read_file(p);
 }
 
 // Waits until the condition holds, looking every 20 ms (a look may ask tmux

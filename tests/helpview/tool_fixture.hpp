@@ -1,6 +1,8 @@
 // A private folder per test, and running the archive tools and helplib in it.
 #pragma once
 
+#include "support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,17 +44,9 @@ inline ToolRun run_in(const fs::path& dir, const std::string& command, bool with
     return run;
 }
 
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::read_file;
 
-inline void write_file(const fs::path& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
+using testing_support::write_file;
 
 struct TempDirTest : ::testing::Test {
     fs::path dir;

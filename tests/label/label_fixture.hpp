@@ -3,6 +3,7 @@
 #pragma once
 
 #include "peltar_run.hpp"
+#include "support/files.hpp"
 
 #include "host/headless.hpp"
 #include "host/video_memory.hpp"
@@ -61,11 +62,10 @@ class LabelTest : public ::testing::Test {
     }
 
     static void write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
+        testing_support::write_file(name, bytes);
     }
     static std::string read_file(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testing_support::read_file(name);
     }
     static void open_data(const std::string& bytes, const char* name = "DATA.TXT") {
         write_file(name, bytes);

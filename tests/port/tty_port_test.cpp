@@ -1,5 +1,6 @@
 #include "port/private/uucp_lock.hpp"
 #include "port/tty_port.hpp"
+#include "support/files.hpp"
 #include "support/pty_peer.hpp"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::read_file;
 
 std::string hdb_pid(int pid) {
     char text[16];

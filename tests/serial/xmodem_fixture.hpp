@@ -304,7 +304,7 @@ class XmodemLine : public ::testing::Test {
     }
 
     void write_file(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        testing_support::write_file(path, bytes);
     }
     std::string in_work(const std::string& name) const { return work + "/" + name; }
     std::string in_peer(const std::string& name) const { return peer_dir + "/" + name; }

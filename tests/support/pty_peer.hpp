@@ -3,6 +3,7 @@
 // Header-only so that the dialer and end-to-end tests use it too.
 #pragma once
 
+#include "support/files.hpp"
 #include "support/wait_until.hpp"
 
 #include <fcntl.h>
@@ -80,8 +81,7 @@ inline bool stty(const std::string& device, const char* setting) {
 
 // A file's bytes, as they stand (none when it cannot be read).
 inline std::string read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testing_support::read_file(path);
 }
 
 // Starts a program in the folder, its output and errors thrown away; with
