@@ -26,7 +26,8 @@ Options apply in order after the configuration file; a later one wins.
   -Pn        serial port: 1 COM1, 2 COM2 (1)
   -Sspeed    speed in bits per second: 50, 75, 110, 135, 150, 300, 600,
              1200, 1800, 2000, 2400, 3600, 4800, 7200, 9600, 19200, 28800,
-             38400 or 57600 (the port's own speed)
+             38400, 57600, 115200, 230400, 460800 or 921600 (the port's own
+             speed)
   -Vcolours  colours as letters: normal foreground, background, reverse
              foreground, background, separated by , or /; B blue, G green,
              R red, W white, + bright (-VW,B,B,W)

@@ -30,21 +30,23 @@ void report(const char* argument, const char* fault) {
     host::plain_write(fault);
 }
 
-// Applies one option; false for an unknown letter.
-bool apply_option(char letter, const char* value) {
+// Applies one option: nullptr, or what is wrong with it.
+const char* apply_option(char letter, const char* value) {
     if (letter == 'I') {
         per_user_files(value);
-        return true;
+        return nullptr;
     }
     if (letter == 'V') {
         parse_color_letters(value);
-        return true;
+        return nullptr;
     }
     const DialerSetting* setting = setting_for_option(letter);
     if (setting == nullptr)
-        return false;
+        return " : Unknown option.";
+    if (!option_value_passes(*setting, value))
+        return " : Unknown speed.";
     store_setting(*setting, value);
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -59,8 +61,10 @@ int parse_arguments(int argc, char** argv) {
             continue;
         }
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])));
-        if (argument[1] == '\0' || !apply_option(letter, argument + 2)) {
-            report(argument, " : Unknown option.");
+        const char* fault =
+            argument[1] == '\0' ? " : Unknown option." : apply_option(letter, argument + 2);
+        if (fault) {
+            report(argument, fault);
             ++errors;
         }
     }

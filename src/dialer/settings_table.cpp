@@ -48,16 +48,42 @@ template <auto Field> constexpr DialerSetting color(const char* name, int line) 
 // What is written is the speed the port's UART reads back; what is set is
 // the current line setting's, which read_config hands to the UART.
 long speed() {
-    return serial::serial_get_line(settings().port).speed;
+    return static_cast<long>(serial::serial_get_line(settings().port).speed);
 }
 void set_speed(long value) {
-    serial::current_line().speed = static_cast<std::uint16_t>(value);
+    serial::current_line().speed = value > 0 ? static_cast<std::uint32_t>(value) : 0;
+}
+
+// A speed as written: blanks, an optional sign and the leading digits, as
+// wide as the fastest ports need; the 16-bit conversion of the other
+// numbers would turn 115200 into 49664. Past eight digits it is no speed.
+long speed_value(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (value < 100000000)
+            value = value * 10 + (*p - '0');
+    return negative ? -value : value;
+}
+
+bool is_table_speed(long number) {
+    return number > 0 && serial::speed_in_table(static_cast<std::uint32_t>(number));
+}
+
+long number_value(const DialerSetting& setting, const char* text) {
+    return setting.check == ConfigCheck::speed ? speed_value(text) : screen::decimal_value(text);
 }
 
 using S = DialerSettings;
 const DialerSetting table[setting_count] = {
     number<&S::port>("port", 1, 'P', 1, ConfigCheck::port),
-    {"speed", 5, 'S', 2, ConfigCheck::speed, nullptr, speed, set_speed},
+    // Six characters, for the speeds past 57600.
+    {"speed", 6, 'S', 2, ConfigCheck::speed, nullptr, speed, set_speed},
     number<&S::format_choice>("format_choice", 1, 'M', 3, ConfigCheck::format_choice),
     text<&S::local_area_code>("local_area_code", area_code_capacity, 'L', 4,
                               ConfigCheck::area_code),
@@ -92,20 +118,24 @@ void store_setting(const DialerSetting& setting, const char* value) {
     if (setting.text)
         copy_setting(setting.text(), setting.capacity, value);
     else
-        setting.set_number(screen::decimal_value(value));
+        setting.set_number(number_value(setting, value));
+}
+
+bool option_value_passes(const DialerSetting& setting, const char* value) {
+    return setting.check != ConfigCheck::speed || is_table_speed(speed_value(value));
 }
 
 bool config_value_passes(const DialerSetting& setting, const char* kept, int count) {
     if (count == 0)
         return false;
-    long number = screen::decimal_value(kept);
+    long number = number_value(setting, kept);
     switch (setting.check) {
     case ConfigCheck::any:
         return true;
     case ConfigCheck::port:
         return number == 1 || number == 2;
     case ConfigCheck::speed:
-        return serial::speed_in_table(static_cast<std::uint16_t>(number));
+        return is_table_speed(number);
     case ConfigCheck::format_choice:
         return number >= 0 && number <= 2;
     case ConfigCheck::area_code:

@@ -43,7 +43,7 @@ struct DialerSetting {
     ConfigCheck check;
     char* (*text)(); // the text; nullptr for a number
     long (*number)();
-    void (*set_number)(long value); // cut to the setting's 16 bits
+    void (*set_number)(long value); // cut to the setting's 16 bits (the speed's 32)
 };
 
 const DialerSetting& dialer_setting(SettingId id);
@@ -53,6 +53,9 @@ const DialerSetting* setting_for_option(char letter);
 // Stores an option or configuration value: a text cut to the capacity, a
 // number by the standard text-to-integer conversion.
 void store_setting(const DialerSetting& setting, const char* value);
+// Whether a command-line value is taken: the speed must be one of the
+// table's; the other options take anything.
+bool option_value_passes(const DialerSetting& setting, const char* value);
 // Whether a configuration line of count kept characters is taken.
 bool config_value_passes(const DialerSetting& setting, const char* kept, int count);
 

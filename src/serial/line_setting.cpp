@@ -6,29 +6,27 @@ namespace serial {
 namespace {
 
 struct SpeedRow {
-    std::uint16_t speed;
-    std::uint16_t divisor; // for the PC's 1.8432 MHz UART clock
+    std::uint32_t speed;
+    std::uint16_t divisor; // for the PC's 1.8432 MHz UART clock; 0 past its reach
 };
 
+// The PC's speeds, then those of today's serial consoles and USB adapters.
 constexpr SpeedRow speed_table[] = {
-    {50, 2304}, {75, 1536}, {110, 1047}, {135, 857}, {150, 768}, {300, 384}, {600, 192},
-    {1200, 96}, {1800, 64}, {2000, 58},  {2400, 48}, {3600, 32}, {4800, 24}, {7200, 16},
-    {9600, 12}, {19200, 6}, {28800, 4},  {38400, 3}, {57600, 2},
+    {50, 2304},  {75, 1536},  {110, 1047},   {135, 857},    {150, 768},    {300, 384},
+    {600, 192},  {1200, 96},  {1800, 64},    {2000, 58},    {2400, 48},    {3600, 32},
+    {4800, 24},  {7200, 16},  {9600, 12},    {19200, 6},    {28800, 4},    {38400, 3},
+    {57600, 2},  {115200, 1}, {230400, 0},   {460800, 0},   {921600, 0},
 };
 
 // The device's speed in bits per second for a table speed: "135" is 134.5,
 // which the kernel calls 134.
-std::uint32_t device_speed(std::uint16_t speed) {
+std::uint32_t device_speed(std::uint32_t speed) {
     return speed == 135 ? 134 : speed;
 }
 
-std::uint16_t table_speed(std::uint32_t device) {
-    if (device == 134)
-        return 135;
-    for (const SpeedRow& row : speed_table)
-        if (row.speed == device)
-            return row.speed;
-    return 0;
+// A device's speed as the table names it; one the table lacks stays itself.
+std::uint32_t table_speed(std::uint32_t device) {
+    return device == 134 ? 135 : device;
 }
 
 // True when the port is the open one; a closed driver (open_port 0) has none.
@@ -38,25 +36,28 @@ bool is_open_port(int port) {
 
 } // namespace
 
-bool speed_in_table(std::uint16_t speed) {
-    return divisor_for_speed(speed) != 0;
+bool speed_in_table(std::uint32_t speed) {
+    for (const SpeedRow& row : speed_table)
+        if (row.speed == speed)
+            return true;
+    return false;
 }
 
-std::uint16_t divisor_for_speed(std::uint16_t speed) {
+std::uint16_t divisor_for_speed(std::uint32_t speed) {
     for (const SpeedRow& row : speed_table)
         if (row.speed == speed)
             return row.divisor;
     return 0;
 }
 
-std::uint16_t speed_for_divisor(std::uint16_t divisor) {
+std::uint32_t speed_for_divisor(std::uint16_t divisor) {
     for (const SpeedRow& row : speed_table)
-        if (row.divisor == divisor)
+        if (divisor != 0 && row.divisor == divisor)
             return row.speed;
     return 0;
 }
 
-std::uint16_t speed_after(std::uint16_t speed) {
+std::uint32_t speed_after(std::uint32_t speed) {
     constexpr int rows = sizeof speed_table / sizeof speed_table[0];
     for (int i = 0; i + 1 < rows; ++i)
         if (speed_table[i].speed == speed)

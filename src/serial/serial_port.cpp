@@ -127,7 +127,7 @@ int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms) {
 }
 
 int serial_send_break() {
-    std::uint16_t speed = state.current.speed != 0 ? state.current.speed : 1200;
+    std::uint32_t speed = state.current.speed != 0 ? state.current.speed : 1200;
     int duration_ms = static_cast<int>(120000L / speed + 10);
     port::tty_set_break(state.tty, true);
     host::sleep_ms(duration_ms);

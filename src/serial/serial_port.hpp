@@ -13,11 +13,12 @@
 
 namespace serial {
 
-// Speed (bits per second; one of the 19 speeds of the table, or 0 for one
-// the table lacks) and the data format as a line-control byte: 03h 8 data
-// bits no parity, 0Ah 7 data bits odd parity, 1Ah 7 data bits even parity.
+// Speed (bits per second: one of the table's, or the speed a device was
+// found at, or 0 when nothing is known) and the data format as a
+// line-control byte: 03h 8 data bits no parity, 0Ah 7 data bits odd parity,
+// 1Ah 7 data bits even parity. 32 bits hold the fastest ports.
 struct LineSetting {
-    std::uint16_t speed;
+    std::uint32_t speed;
     std::uint8_t line_control;
 };
 
@@ -31,14 +32,16 @@ inline constexpr int open_ok = 0;
 inline constexpr int open_was_open = 1;    // the open port was closed instead
 inline constexpr int open_unavailable = 2; // the device could not be had
 
-// True when the speed is one of the table's 19 speeds (135 is 134.5).
-bool speed_in_table(std::uint16_t speed);
-// The 8250 divisor latch value of a table speed, 0 for others; and back.
-std::uint16_t divisor_for_speed(std::uint16_t speed);
-std::uint16_t speed_for_divisor(std::uint16_t divisor);
+// True when the speed is one of the table's: 50 to 57600 as on the PC
+// (135 is 134.5), then 115200, 230400, 460800 and 921600.
+bool speed_in_table(std::uint32_t speed);
+// The 8250 divisor latch value of a table speed for the PC's 1.8432 MHz
+// clock, 0 for others and for those faster than that clock reaches; and back.
+std::uint16_t divisor_for_speed(std::uint32_t speed);
+std::uint32_t speed_for_divisor(std::uint16_t divisor);
 // The table speed after this one; after the last one, and for a speed the
 // table lacks, the first (50).
-std::uint16_t speed_after(std::uint16_t speed);
+std::uint32_t speed_after(std::uint32_t speed);
 
 // Port 1 is COM1, any other value COM2. Format choice 1 odd parity 7 bits,
 // 2 even parity 7 bits, anything else 8 bits no parity.
@@ -51,8 +54,8 @@ int serial_close();
 // setting becomes the current line setting. 0, or 1 when the device refused
 // the speed: the current setting then holds the speed the device kept.
 int serial_set_line(int port, LineSetting setting);
-// The port's setting: the open port's as the device reports it (speed 0
-// when not in the table; the format last programmed where the device keeps
+// The port's setting: the open port's as the device reports it (a speed
+// the table lacks as it is, 134 as 135; the format last programmed where the device keeps
 // none, as on a pseudo-terminal); a port that is not open gives the setting
 // last made for it, else the device's own. A device that cannot be read and
 // has had no setting made gives speed 0, which leaves its speed alone.

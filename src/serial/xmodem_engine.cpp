@@ -138,8 +138,8 @@ void xmodem_line_restore(const LineSetting& saved) {
 }
 
 long xmodem_line_speed() {
-    std::uint16_t speed = current_line().speed;
-    return speed != 0 ? speed : 1200;
+    std::uint32_t speed = current_line().speed;
+    return speed != 0 ? static_cast<long>(speed) : 1200;
 }
 
 } // namespace serial

@@ -18,6 +18,9 @@ TEST_F(Dialer, FaultyArgumentsAreCountedAndStopTheProgram) {
         {{"-", "-Q1", "-B1"},
          "\n- : Unknown option.\n-Q1 : Unknown option."
          "\n2 Argument Errors Encountered. Any Key Continues. \n"},
+        {{"-S115201", "-s", "-S76800", "-S9600"},
+         "\n-S115201 : Unknown speed.\n-s : Unknown speed.\n-S76800 : Unknown speed."
+         "\n3 Argument Errors Encountered. Any Key Continues. \n"},
         {{"-Y" + std::string(700, '7')},
          "\n-Y" + std::string(700, '7') +
              " : Unknown option.\n1 Argument Error Encountered. Any Key Continues. \n"},

@@ -70,7 +70,8 @@ TEST_F(Dialer, ConfigurationValuesFailingTheirChecksAreSkipped) {
         int line; // 0-based
         const char* value;
     };
-    const Case cases[] = {{0, "3"},   {0, "x"},     {1, "115200"},   {1, "1201"}, {1, "-1200"},
+    const Case cases[] = {{0, "3"},   {0, "x"},     {1, "11520"},    {1, "1201"}, {1, "-1200"},
+                          {1, "49664"}, {1, "9999999"},
                           {2, "3"},   {3, "xyz"},   {3, "71"},       {3, "090"},  {4, ""},
                           {4, "   "}, {13, "\x01"}, {15, "\xE9\xEA"}};
     for (const Case& c : cases) {
@@ -81,6 +82,7 @@ TEST_F(Dialer, ConfigurationValuesFailingTheirChecksAreSkipped) {
         std::vector<std::string> file = full_file;
         file[static_cast<std::size_t>(c.line)] = c.value;
         write_file("NORVDIAL.CFG", lines(file));
+        std::uint32_t device_speed = serial::serial_get_line(1).speed;
         dialer::DialerSettings before;
         dialer::read_config();
         const dialer::DialerSettings& s = settings();
@@ -89,7 +91,7 @@ TEST_F(Dialer, ConfigurationValuesFailingTheirChecksAreSkipped) {
             EXPECT_EQ(s.port, before.port);
             break;
         case 1:
-            EXPECT_NE(serial::current_line().speed, 11520);
+            EXPECT_EQ(serial::current_line().speed, device_speed) << "the port's own stays";
             break;
         case 2:
             EXPECT_EQ(s.format_choice, before.format_choice);
@@ -236,15 +238,18 @@ TEST_F(Dialer, SpeedsGivenBeforeThePortOpensReachItAndTheFile) {
     ASSERT_TRUE(testing_pty::stty(modem.port_path, "9600"));
     struct Case {
         std::vector<std::string> args;
+        const char* file_speed; // NORVDIAL.CFG's
         const char* written_speed;
     };
     const Case cases[] = {
-        {{"-Iab"}, "2400"},           // NORVDIAL.CFG's speed, no NDIALAB.CFG
-        {{"-S4800", "-Iab"}, "4800"}, // -S, then a file without a speed line
-        {{"-Iab", "-S19200"}, "19200"},
+        {{"-Iab"}, "2400", "2400"},           // NORVDIAL.CFG's speed, no NDIALAB.CFG
+        {{"-S4800", "-Iab"}, "2400", "4800"}, // -S, then a file without a speed line
+        {{"-Iab", "-S19200"}, "2400", "19200"},
+        {{"-Iab"}, "921600", "921600"}, // speeds past 16 bits
+        {{"-Iab", "-S115200"}, "2400", "115200"},
     };
     for (const Case& c : cases) {
-        write_file("NORVDIAL.CFG", lines({"1", "2400"}));
+        write_file("NORVDIAL.CFG", lines({"1", c.file_speed}));
         std::remove("NDIALAB.CFG");
         host::headless_push(Esc);
         ASSERT_EQ(run(c.args), dialer::exit_ok);

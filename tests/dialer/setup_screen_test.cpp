@@ -45,18 +45,19 @@ class Setup : public Dialer {
         EXPECT_EQ(host::headless_pending(), 0);
         return result;
     }
-    void set_speed(std::uint16_t speed) {
+    void set_speed(std::uint32_t speed) {
         serial::serial_set_line(1, serial::LineSetting{speed, serial::format_none_8});
     }
 };
 
 TEST_F(Setup, SpeedStepsThroughTheTableOnTheLine) {
     struct Case {
-        std::uint16_t from, to;
+        std::uint32_t from, to;
     };
-    const Case cases[] = {{57600, 50},    {1200, 1800},   {1800, 2000},  {2000, 2400},
-                          {3600, 4800},   {7200, 9600},   {9600, 19200}, {19200, 28800},
-                          {28800, 38400}, {38400, 57600}, {135, 150}};
+    const Case cases[] = {{921600, 50},     {1200, 1800},     {1800, 2000},    {2000, 2400},
+                          {3600, 4800},     {7200, 9600},     {9600, 19200},   {19200, 28800},
+                          {28800, 38400},   {38400, 57600},   {135, 150},      {57600, 115200},
+                          {115200, 230400}, {230400, 460800}, {460800, 921600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         set_speed(c.from);

@@ -236,3 +236,29 @@ TEST_F(NorvdialE2E, PerUserFileKeepsTheSpeedOfTheMainConfiguration) {
     // The speed written is the one the device had while the dialer ran.
     EXPECT_EQ(slurp(dir.path / "NDIALAB.CFG").substr(0, 9), "1\r\n2400\r\n");
 }
+
+TEST_F(NorvdialE2E, SerialConsoleSpeedsAreShownCycledAndKept) {
+    // A console left at 115200 by another program, then one asked for with -S.
+    ASSERT_TRUE(testing_pty::stty(modem.port_path, "115200"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string found, next; // shown at the start, and after Enter
+    };
+    const Case cases[] = {{{}, "115200", "230400"}, {{"-S921600"}, "921600", "50"}};
+    for (const Case& c : cases) {
+        TmuxSession t(dialer_command(c.args), dir.str(), {com1()});
+        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
+        t.type("m");
+        ASSERT_TRUE(t.wait_for("Speed (Baud Rate)       : " + c.found)) << t.screen();
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.wait_for("Speed (Baud Rate)       : " + c.next)) << t.screen();
+        std::string stty = e2e::run_program({"stty", "-F", modem.port_path});
+        EXPECT_NE(stty.find("speed " + c.next + " baud"), std::string::npos) << stty;
+        t.keys({"Escape"});
+        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program"));
+        t.keys({"Escape"});
+        EXPECT_EQ(t.wait_exit(), 0);
+        EXPECT_EQ(slurp(dir.path / "NORVDIAL.CFG").substr(0, 5 + c.next.size()),
+                  "1\r\n" + c.next + "\r\n");
+    }
+}

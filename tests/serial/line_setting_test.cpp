@@ -54,7 +54,7 @@ class LineSettings : public SerialLine {
 };
 
 struct SpeedCase {
-    std::uint16_t speed;
+    std::uint32_t speed;
     unsigned device_speed;
 };
 
@@ -65,7 +65,8 @@ TEST_F(LineSettings, EveryTableSpeedReachesTheDeviceAndReadsBack) {
                                {150, 150},     {300, 300},     {600, 600},    {1200, 1200},
                                {1800, 1800},   {2000, 2000},   {2400, 2400},  {3600, 3600},
                                {4800, 4800},   {7200, 7200},   {9600, 9600},  {19200, 19200},
-                               {28800, 28800}, {38400, 38400}, {57600, 57600}};
+                               {28800, 28800}, {38400, 38400}, {57600, 57600}, {115200, 115200},
+                               {230400, 230400}, {460800, 460800}, {921600, 921600}};
     ASSERT_EQ(serial_open(1, 0), open_ok);
     for (const SpeedCase& c : cases) {
         serial_set_line(1, LineSetting{c.speed, format_none_8});
@@ -142,7 +143,19 @@ TEST_F(LineSettings, ClosedPortIsReadFromTheDevice) {
     EXPECT_EQ(serial_get_line(1).speed, 2400);
     EXPECT_EQ(serial_get_line(1).line_control, format_none_8);
     ASSERT_TRUE(testing_pty::force_line(watch, 115200));
-    EXPECT_EQ(serial_get_line(1).speed, 0) << "a speed the table lacks reads as 0";
+    EXPECT_EQ(serial_get_line(1).speed, 115200u);
+}
+
+TEST_F(LineSettings, PortFoundAtASpeedTheTableLacksKeepsAndShowsIt) {
+    ASSERT_TRUE(testing_pty::force_line(watch, 250000));
+    EXPECT_EQ(serial_get_line(1).speed, 250000u) << "closed";
+    current_line() = serial_get_line(1); // as the configuration is read
+    ASSERT_EQ(serial_open(1, 0), open_ok);
+    EXPECT_EQ(probe().speed, 250000u);
+    EXPECT_EQ(serial_get_line(1).speed, 250000u) << "open";
+    serial_set_line(1, serial_get_line(1)); // the setup screen's step
+    EXPECT_EQ(probe().speed, 250000u);
+    EXPECT_EQ(current_line().speed, 250000u);
 }
 
 TEST_F(LineSettings, SettingAClosedPortIsRecordedReadsBackAndTakesEffectAtOpen) {
@@ -191,6 +204,10 @@ TEST(SpeedTable, DivisorsMapBothWays) {
     EXPECT_EQ(speed_for_divisor(95), 0);
     EXPECT_EQ(divisor_for_speed(57600), 2);
     EXPECT_EQ(divisor_for_speed(135), 857);
+    EXPECT_EQ(divisor_for_speed(115200), 1);
+    EXPECT_EQ(divisor_for_speed(921600), 0) << "past the PC clock's reach";
+    EXPECT_EQ(speed_for_divisor(0), 0u);
+    EXPECT_TRUE(speed_in_table(921600));
     EXPECT_FALSE(speed_in_table(11520));
     EXPECT_FALSE(speed_in_table(0));
 }
