@@ -78,6 +78,8 @@ exit status:
   1  faulty arguments (each reported, then a key to go on)
   2  the serial port could not be opened
   3  no terminal to run in
+  4  the settings could not be saved in NORVDIAL.CFG (the reason is said
+     once the screen is given back; the old file stays as it was)
 
 See norvdial(1).
 )";

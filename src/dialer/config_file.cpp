@@ -3,6 +3,7 @@
 #include "dialer/dialer.hpp"
 
 #include "dialer/settings_table.hpp"
+#include "dos/replace_file.hpp"
 #include "serial/serial_port.hpp"
 
 #include <string>
@@ -82,7 +83,14 @@ void write_config() {
         else
             text += std::to_string(setting.number()) + "\r\n";
     });
-    dos::dos_replace_file(settings().config_name, text);
+    dos::ReplaceReport failure;
+    std::string& said = dialer_state().config_failure;
+    said.clear();
+    if (dos::dos_replace_file(settings().config_name, text, &failure) == 0)
+        return;
+    // The old file, if any, is as it was.
+    said = std::string(settings().config_name) + " not saved: " +
+           dos::replace_failure_text(failure);
 }
 
 } // namespace dialer

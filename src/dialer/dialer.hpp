@@ -15,6 +15,7 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_argument_errors = 1;
 inline constexpr int exit_port_unavailable = 2;
 inline constexpr int exit_no_terminal = 3;
+inline constexpr int exit_config_not_saved = 4;
 
 // The whole program: settings, command line, terminal, dialer screen.
 int program_entry(int argc, char** argv);
@@ -22,6 +23,8 @@ int program_entry(int argc, char** argv);
 int parse_arguments(int argc, char** argv);
 void read_config();
 int read_config_line(dos::DosFile& file, char* buffer, int maximum);
+// A failure (a full disk, a name that leads to no regular file) leaves the
+// old file whole and is kept in config_failure, to be said at the end.
 void write_config();
 
 // From drawing the dialer screen to closing the port.

@@ -7,6 +7,7 @@
 #include "serial/xmodem.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace dialer {
 
@@ -57,6 +58,9 @@ struct DialerState {
     char command_buffer[command_buffer_size] = {};
     bool port_failed = false;        // no port could be opened, at start or in setup
     bool line_loss_reported = false; // the port vanished and the user was told
+    // Why the configuration could not be written at the end, said once the
+    // screen is given back; empty when it was written.
+    std::string config_failure;
 };
 
 DialerState& dialer_state();

@@ -55,6 +55,10 @@ int program_entry(int argc, char** argv) {
     restore_text_state(saved);
     host::terminal_stop();
 
+    const std::string& unsaved = dialer_state().config_failure;
+    if (!unsaved.empty())
+        host::plain_write(("norvdial: " + unsaved + "\n").c_str());
+
     if (dialer_state().port_failed) {
         // The dialer's screen is gone: say it again where it stays.
         std::string text = " ERROR: COM" + std::to_string(settings().port) + " Not Available\n";
@@ -64,7 +68,7 @@ int program_entry(int argc, char** argv) {
         host::plain_write(text.c_str());
         return exit_port_unavailable;
     }
-    return exit_ok;
+    return unsaved.empty() ? exit_ok : exit_config_not_saved;
 }
 
 } // namespace dialer

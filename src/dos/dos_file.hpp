@@ -152,7 +152,10 @@ std::string dos_resolve(const char* dos_name);
 // Writes a whole file beside its final name under a temporary name created
 // exclusively, then renames it over the old one, so that a crash or a full
 // disk never leaves a damaged file. Returns 0 on success, -1 with errno
-// saying why on failure (the old file is then untouched).
-int dos_replace_file(const char* dos_name, const std::string& contents);
+// and report (when given) saying why on failure (the old file is then
+// untouched). A name that leads to no regular file is refused.
+struct ReplaceReport;
+int dos_replace_file(const char* dos_name, const std::string& contents,
+                     ReplaceReport* report = nullptr);
 
 } // namespace dos

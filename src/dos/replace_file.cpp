@@ -1,5 +1,6 @@
 // Writing a whole file safely: a temporary file beside it, then a rename.
-// A symbolic link is followed: the file it points to is replaced.
+// A symbolic link is followed: the file it points to is replaced, when that
+// is a regular file; a link to a device, a FIFO or a folder is refused.
 #include "dos/replace_file.hpp"
 
 #include "dos/dos_file.hpp"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace dos {
 
@@ -36,6 +38,24 @@ std::string link_target(std::string path) {
     return {};
 }
 
+// What an existing entry is when it is no regular file; none for a regular
+// file and for a name that does not exist yet.
+NotAFile kind_of(const std::string& path, Links links) {
+    struct stat st;
+    int found = links == Links::follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (found != 0 || S_ISREG(st.st_mode))
+        return NotAFile::none;
+    if (S_ISLNK(st.st_mode))
+        return NotAFile::link;
+    if (S_ISDIR(st.st_mode))
+        return NotAFile::folder;
+    if (S_ISFIFO(st.st_mode))
+        return NotAFile::fifo;
+    if (S_ISSOCK(st.st_mode))
+        return NotAFile::socket;
+    return NotAFile::device;
+}
+
 // The mode a new file gets: the old file's, else what the umask leaves.
 mode_t target_mode(const std::string& target) {
     struct stat old;
@@ -47,15 +67,42 @@ mode_t target_mode(const std::string& target) {
 }
 } // namespace
 
+std::string replace_failure_text(const ReplaceReport& report) {
+    // In the order of NotAFile.
+    static constexpr const char* kinds[] = {"",       "a folder", "a device",
+                                            "a FIFO", "a socket", "a symbolic link"};
+    if (report.found == NotAFile::none)
+        return std::strerror(report.error);
+    const char* kind = kinds[static_cast<int>(report.found)];
+    if (report.through_link)
+        return "it leads to " + report.target + ", " + kind + ", not a file";
+    return std::string("it is ") + kind + ", not a file";
+}
+
+ReplaceReport FileReplacement::report(const std::string& path) const {
+    ReplaceReport r;
+    r.found = found;
+    r.error = found == NotAFile::none ? errno : 0;
+    r.target = target.empty() ? path : target;
+    r.through_link = r.target != path;
+    return r;
+}
+
 FileReplacement::~FileReplacement() {
     discard();
 }
 
-int FileReplacement::begin(const std::string& path) {
+int FileReplacement::begin(const std::string& path, Links links) {
     discard();
-    target = link_target(path);
+    found = NotAFile::none;
+    target = links == Links::follow ? link_target(path) : path;
     if (target.empty()) {
         errno = ELOOP;
+        return -1;
+    }
+    found = kind_of(target, links);
+    if (found != NotAFile::none) {
+        errno = found == NotAFile::folder ? EISDIR : EINVAL;
         return -1;
     }
     std::string::size_type slash = target.rfind('/');
@@ -113,19 +160,23 @@ void FileReplacement::discard() {
     errno = why;
 }
 
-int replace_file(const std::string& path, const std::string& contents) {
+int replace_file(const std::string& path, const std::string& contents, ReplaceReport* report) {
     FileReplacement r;
-    if (r.begin(path) != 0 || r.write(contents.data(), contents.size()) != 0)
-        return -1; // the temporary file goes with r; errno stays
-    return r.commit() == 0 ? 0 : -1;
+    if (r.begin(path) == 0 && r.write(contents.data(), contents.size()) == 0 && r.commit() == 0)
+        return 0;
+    if (report)
+        *report = r.report(path);
+    return -1; // the temporary file goes with r; errno stays
 }
 
-int dos_replace_file(const char* dos_name, const std::string& contents) {
+int dos_replace_file(const char* dos_name, const std::string& contents, ReplaceReport* report) {
     if (!dos_name || !*dos_name || dos_is_device(dos_name)) {
         errno = EINVAL;
+        if (report)
+            *report = ReplaceReport{EINVAL, NotAFile::none, dos_name ? dos_name : "", false};
         return -1;
     }
-    return replace_file(dos_resolve(dos_name), contents);
+    return replace_file(dos_resolve(dos_name), contents, report);
 }
 
 } // namespace dos

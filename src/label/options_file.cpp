@@ -3,6 +3,7 @@
 #include "label/options_file.hpp"
 
 #include "dos/dos_file.hpp"
+#include "dos/replace_file.hpp"
 #include "label/display.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
@@ -152,8 +153,9 @@ void save_options() {
         add(std::to_string(*number_field(i)).c_str());
     for_each_layout_line([&](TextLine t) { add(t.field); });
     // The old file stays as it was when the new one cannot be written whole.
-    if (dos::dos_replace_file(settings().options_file, text) != 0)
-        report_problem("Cannot Save Options File", file_error_text(errno));
+    dos::ReplaceReport failure;
+    if (dos::dos_replace_file(settings().options_file, text, &failure) != 0)
+        report_problem("Cannot Save Options File", replace_error_text(failure));
 }
 
 int ask_options_file(bool saving) {

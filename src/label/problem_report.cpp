@@ -1,5 +1,6 @@
 #include "label/problem_report.hpp"
 
+#include "dos/replace_file.hpp"
 #include "host/video_memory.hpp"
 #include "label/main_screen.hpp"
 #include "screen/primitives.hpp"
@@ -33,6 +34,24 @@ const char* file_error_text(int error) {
     default:
         return std::strerror(error);
     }
+}
+
+const char* replace_error_text(const dos::ReplaceReport& report) {
+    switch (report.found) {
+    case dos::NotAFile::none:
+        break;
+    case dos::NotAFile::folder:
+        return "That Name Leads To A Folder, Not A File";
+    case dos::NotAFile::device:
+        return "That Name Leads To A Device, Not A File";
+    case dos::NotAFile::fifo:
+        return "That Name Leads To A FIFO, Not A File";
+    case dos::NotAFile::socket:
+        return "That Name Leads To A Socket, Not A File";
+    case dos::NotAFile::link:
+        return "That Name Is A Symbolic Link, Not A File";
+    }
+    return file_error_text(report.error);
 }
 
 int report_problem(const char* message, const char* reason, const char* hint) {

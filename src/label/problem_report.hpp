@@ -2,11 +2,18 @@
 // below, why.
 #pragma once
 
+namespace dos {
+struct ReplaceReport;
+}
+
 namespace label {
 
 // Why a file could not be made or written (an errno value), in the
 // program's words.
 const char* file_error_text(int error);
+// Why a file could not be replaced, in the same words; a name that leads to
+// no regular file says what it leads to.
+const char* replace_error_text(const dos::ReplaceReport& report);
 
 // Clears row 12 and writes message at (12, 2) in the reverse attribute, with
 // hint after it when there is one; clears row 13 and writes reason there.

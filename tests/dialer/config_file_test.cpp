@@ -1,13 +1,19 @@
 #include "dialer_fixture.hpp"
 #include "port/tty_port.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <cstdio>
 #include <cstring>
 
 using dialer::settings;
 using host::keys::Esc;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -271,6 +277,63 @@ TEST_F(Dialer, LinkedConfigurationIsWrittenThroughItsLink) {
     ASSERT_EQ(::lstat("NORVDIAL.CFG", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
     EXPECT_EQ(file("profiles/mine.cfg").substr(0, 3), "1\r\n");
+}
+
+TEST_F(Dialer, ConfigurationThatCannotBeWrittenIsSaidAtTheEndAndTheOldFileKept) {
+    // A device of the test's own, a FIFO and a folder behind the name, and a
+    // disk that takes no more (a file size limit): the reason is said after
+    // the screen is given back, and nothing is written.
+    testing_pty::SparePty pty;
+    ASSERT_FALSE(pty.path.empty());
+    const std::string& device = pty.path;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(::mkdir("folder", 0700), 0);
+    struct Case {
+        std::string leads_to; // empty: a full disk under NORVDIAL.CFG itself
+        std::string said;
+    };
+    const Case cases[] = {
+        {device, "NORVDIAL.CFG not saved: it leads to " + device + ", a device, not a file"},
+        {"pipe", "NORVDIAL.CFG not saved: it leads to pipe, a FIFO, not a file"},
+        {"folder", "NORVDIAL.CFG not saved: it leads to folder, a folder, not a file"},
+        {"", "NORVDIAL.CFG not saved: File too large"},
+    };
+    const std::string old_file = lines({"1", "2400", "0", "805"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::remove("NORVDIAL.CFG");
+        if (c.leads_to.empty())
+            write_file("NORVDIAL.CFG", old_file);
+        else
+            ASSERT_EQ(::symlink(c.leads_to.c_str(), "NORVDIAL.CFG"), 0);
+        rlimit old_limit{};
+        ::getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit small = old_limit;
+        small.rlim_cur = 64; // the lock file fits, the configuration does not
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.leads_to.empty())
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        host::headless_push(Esc);
+        CaptureStdout();
+        int status = run({"-B805-555-0133"});
+        std::string shown = GetCapturedStdout();
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(status, dialer::exit_config_not_saved);
+        EXPECT_EQ(shown, "norvdial: " + c.said + "\n");
+        modem.receive();
+    }
+    EXPECT_EQ(file("NORVDIAL.CFG"), old_file) << "the old file stays whole";
+    struct stat st {};
+    EXPECT_EQ(::stat("pipe", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(::stat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(::rmdir("folder"), 0) << "nothing was written into the folder";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "NORVDIAL.CFG and the FIFO; no temporary file is left behind";
 }
 
 TEST_F(Dialer, SecondPortKeepsItsSpeedWhenTheFirstIsMissing) {

@@ -262,3 +262,34 @@ TEST_F(NorvdialE2E, SerialConsoleSpeedsAreShownCycledAndKept) {
                   "1\r\n" + c.next + "\r\n");
     }
 }
+
+TEST_F(NorvdialE2E, ConfigurationThatCannotBeSavedIsSaidOnTheNormalScreen) {
+    const std::string old_file = "1\r\n2400\r\n";
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string shell; // how the program is started
+        bool linked;       // NORVDIAL.CFG leads to the FIFO, else it is old_file
+        std::string said;
+    };
+    const Case cases[] = {
+        {"exec \"$0\"", true, "NORVDIAL.CFG not saved: it leads to pipe, a FIFO, not a file"},
+        // A disk that takes nothing more: no file may grow past 0 blocks.
+        {"trap '' XFSZ; ulimit -f 0; exec \"$0\"", false, "NORVDIAL.CFG not saved: File too large"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.path / "NORVDIAL.CFG");
+        if (c.linked)
+            std::filesystem::create_symlink("pipe", dir.path / "NORVDIAL.CFG");
+        else
+            std::ofstream(dir.path / "NORVDIAL.CFG", std::ios::binary) << old_file;
+        TmuxSession t({"sh", "-c", c.shell, norvdial()}, dir.str(), {com1()});
+        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
+        t.keys({"Escape"});
+        EXPECT_EQ(t.wait_exit(), 4);
+        std::string shown = output_with_history(t);
+        EXPECT_NE(shown.find("norvdial: " + c.said + "\n"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Esc - Hang Up"), std::string::npos) << "said after the screen";
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path / "pipe"));
+    EXPECT_EQ(slurp(dir.path / "NORVDIAL.CFG"), old_file);
+}

@@ -4,6 +4,7 @@
 #include "label_fixture.hpp"
 
 #include "label/options_file.hpp"
+#include "support/pty_peer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,47 @@ TEST_F(OptionsFile, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     auto entries = std::distance(std::filesystem::directory_iterator("."),
                                  std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST_F(OptionsFile, ASaveThroughALinkWritesOnlyARegularFile) {
+    // A device of the test's own (a pseudo-terminal), a FIFO and a folder,
+    // behind a link and in the name's own place: refused, left as they are.
+    testing_pty::SparePty pty;
+    ASSERT_FALSE(pty.path.empty());
+    const std::string& device = pty.path;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    std::filesystem::create_directory("folder");
+    write_file("other.txt", "old\r\n");
+    struct Case {
+        const char* name;
+        const char* leads_to; // nullptr: the name itself
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"TTY.$Y$", device.c_str(), "That Name Leads To A Device, Not A File"},
+        {"PIPE.$Y$", "pipe", "That Name Leads To A FIFO, Not A File"},
+        {"DIR.$Y$", "folder", "That Name Leads To A Folder, Not A File"},
+        {"pipe", nullptr, "That Name Leads To A FIFO, Not A File"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.leads_to)
+            std::filesystem::create_symlink(c.leads_to, c.name);
+        use_file(c.name);
+        EXPECT_THROW(label::save_options(), host::HeadlessKeysExhausted) << "the report waits";
+        EXPECT_EQ(row(12, 2, 25), "Cannot Save Options File");
+        EXPECT_EQ(row(13, 2, 2 + static_cast<int>(std::strlen(c.reason)) - 1), c.reason);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+    EXPECT_TRUE(std::filesystem::is_empty("folder"));
+
+    // A link to a regular file in another folder is written through.
+    std::filesystem::create_symlink("folder/../other.txt", "OTHER.$Y$");
+    use_file("OTHER.$Y$");
+    label::save_options();
+    EXPECT_TRUE(std::filesystem::is_symlink("OTHER.$Y$"));
+    EXPECT_EQ(lines_of(read_file("other.txt")).size(), 59u);
 }
 
 TEST_F(OptionsFile, NamesFollowTheRules) {

@@ -58,6 +58,24 @@ template <typename Steps> void run_with_deadline(Steps steps, int deadline_secon
     done.get();
 }
 
+// A pseudo-terminal of the test's own, for a device to point names at; the
+// path is empty when none could be had. Closed when it goes.
+struct SparePty {
+    SparePty() {
+        fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (fd >= 0 && ::grantpt(fd) == 0 && ::unlockpt(fd) == 0)
+            path = ::ptsname(fd);
+    }
+    SparePty(const SparePty&) = delete;
+    SparePty& operator=(const SparePty&) = delete;
+    ~SparePty() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd = -1;
+    std::string path;
+};
+
 inline bool path_exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
