@@ -417,13 +417,16 @@ int extract(const std::string& library, const std::vector<std::string>& args) {
                           reader.skip(h.packed_size);
                           return false;
                       }
-                      // A member that fails its check never replaces a file.
+                      // A member that fails its check never replaces a file;
+                      // one never lands outside the folder through a link.
                       std::string target = (fs::path(options.dir) / h.name).string();
                       dos::FileReplacement out;
-                      if (out.begin(target) != 0) {
+                      if (out.begin(target, dos::Links::refuse) != 0) {
+                          std::string why = dos::replace_failure_text(out.report(target));
                           io_failed = true;
                           reader.skip(h.packed_size);
-                          std::fprintf(stderr, "helplib: cannot write %s\n", target.c_str());
+                          std::fprintf(stderr, "helplib: cannot write %s: %s\n", target.c_str(),
+                                       why.c_str());
                           return false;
                       }
                       ReplacementSink sink(out);

@@ -92,6 +92,25 @@ TEST_F(HelplibTool, ExtractRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
 }
 
+TEST_F(HelplibTool, ExtractNeverWritesThroughALinkInTheFolder) {
+    ASSERT_EQ(helplib("build lib.arc mainlabl setupe").status, 0);
+    fs::create_directory(dir / "out");
+    write_file(dir / "outside", "keep me");
+    // A link with a member's name, to a file outside the folder and to none.
+    fs::create_symlink(dir / "outside", dir / "out" / "MAINLABL");
+    fs::create_symlink(dir / "made-outside", dir / "out" / "SETUPE");
+    ToolRun run = helplib("extract lib.arc -d out", true);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("out/MAINLABL: it is a symbolic link, not a file"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(read_file(dir / "outside"), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "made-outside"));
+    EXPECT_TRUE(fs::is_symlink(dir / "out" / "MAINLABL"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2)
+        << "no temporary file is left behind";
+}
+
 TEST_F(HelplibTool, TestNamesEachDamagedMember) {
     ASSERT_EQ(helplib("build lib.arc --method store mainlabl setupe").status, 0);
     std::string image = read_file(dir / "lib.arc");
