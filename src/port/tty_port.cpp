@@ -163,10 +163,17 @@ int open_locked(const char* path, int access, char* lock_path, TtyOpenReport* re
     }
     int holder = 0;
     lock_path[0] = 0;
-    if (uucp_lock(path, lock_path, sizeof(TtyPort::lock_path), &holder) == UucpLockResult::busy) {
+    UucpLockResult locked = uucp_lock(path, lock_path, sizeof(TtyPort::lock_path), &holder);
+    if (locked == UucpLockResult::busy) {
         fail(report, TtyFailure::busy, EBUSY);
         if (report)
             report->busy_pid = holder;
+        return -1;
+    }
+    if (locked == UucpLockResult::not_a_lock) {
+        fail(report, TtyFailure::not_a_lock, EBUSY);
+        if (report)
+            report->lock = uucp_lock_path(path);
         return -1;
     }
     auto drop_lock = [&] {
@@ -444,6 +451,8 @@ std::string tty_failure_text(const TtyOpenReport& report) {
         return text + "permission denied";
     case TtyFailure::not_a_terminal:
         return text + "not a serial port";
+    case TtyFailure::not_a_lock:
+        return text + "in use by something that is not a lock (" + report.lock + ")";
     case TtyFailure::other:
         break;
     }

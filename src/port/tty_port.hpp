@@ -25,7 +25,9 @@ struct TtyLine {
     std::uint8_t line_control;
 };
 
-enum class TtyFailure { none, missing, busy, permission, not_a_terminal, other };
+// not_a_lock: the port's lock file name holds something that is no lock
+// (a FIFO, a device, a folder, a link), which is taken as the port in use.
+enum class TtyFailure { none, missing, busy, permission, not_a_terminal, not_a_lock, other };
 
 // Why a port could not be had, for the user.
 struct TtyOpenReport {
@@ -33,6 +35,7 @@ struct TtyOpenReport {
     int busy_pid = 0;  // process holding the port, when known
     std::string group; // group that grants access, for permission failures
     std::string path;  // the device path tried
+    std::string lock;  // the lock file's path, for not_a_lock
     int error = 0;     // errno of the failing step
 };
 

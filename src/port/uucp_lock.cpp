@@ -63,6 +63,26 @@ bool process_alive(int pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
+// Opens an existing lock for reading without following a link and without
+// blocking (a FIFO would wait for a writer); -1 when it is gone or is no
+// regular file (*not_a_lock then set).
+int open_lock(const char* path, bool* not_a_lock) {
+    *not_a_lock = false;
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // ELOOP: a symbolic link; ENXIO: a socket, or a device with no driver.
+        *not_a_lock = errno == ELOOP || errno == ENXIO || errno == EISDIR;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *not_a_lock = true;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool same_file(int fd, const char* path) {
     struct stat by_fd {
     }, by_name{};
@@ -103,10 +123,14 @@ void set_uucp_lock_dir(const char* dir) {
     std::snprintf(lock_dir.path, sizeof lock_dir.path, "%s", dir);
 }
 
+std::string uucp_lock_path(const char* device_path) {
+    return std::string(lock_dir.path) + "/LCK.." + lock_name_for(device_path);
+}
+
 UucpLockResult uucp_lock(const char* device_path, char* lock_path, std::size_t lock_path_size,
                          int* holder_pid) {
     *holder_pid = 0;
-    std::string lock = std::string(lock_dir.path) + "/LCK.." + lock_name_for(device_path);
+    std::string lock = uucp_lock_path(device_path);
     std::string temp = std::string(lock_dir.path) + "/LTMP." + std::to_string(::getpid());
     if (lock.size() >= lock_path_size || !write_temp(temp))
         return UucpLockResult::skipped;
@@ -121,9 +145,18 @@ UucpLockResult uucp_lock(const char* device_path, char* lock_path, std::size_t l
             result = UucpLockResult::skipped;
             break;
         }
-        // A lock exists. Look at it under its own flock, so that two programs
-        // finding the same stale lock cannot both take it over.
-        int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        // A lock exists. It must be a plain file: anything else is someone
+        // else's, and looking is refused before it is opened, as opening a
+        // device may change its line.
+        struct stat st;
+        bool not_a_lock = ::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        // Look at it under its own flock, so that two programs finding the
+        // same stale lock cannot both take it over.
+        int fd = not_a_lock ? -1 : open_lock(lock.c_str(), &not_a_lock);
+        if (not_a_lock) {
+            result = UucpLockResult::not_a_lock;
+            break;
+        }
         if (fd < 0)
             continue; // removed meanwhile: try to link again
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !same_file(fd, lock.c_str())) {
@@ -158,7 +191,8 @@ UucpLockResult uucp_lock(const char* device_path, char* lock_path, std::size_t l
 void uucp_unlock(const char* lock_path) {
     if (!lock_path || !lock_path[0])
         return;
-    int fd = ::open(lock_path, O_RDONLY | O_CLOEXEC);
+    bool not_a_lock;
+    int fd = open_lock(lock_path, &not_a_lock);
     if (fd < 0)
         return;
     char text[16] = {};

@@ -293,3 +293,21 @@ TEST_F(NorvdialE2E, ConfigurationThatCannotBeSavedIsSaidOnTheNormalScreen) {
     EXPECT_TRUE(std::filesystem::is_fifo(dir.path / "pipe"));
     EXPECT_EQ(slurp(dir.path / "NORVDIAL.CFG"), old_file);
 }
+
+TEST_F(NorvdialE2E, AFifoPlantedAsThePortsLockMakesItUnavailableAtOnce) {
+    const std::string lock = lock_file();
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0) << lock;
+    TmuxSession t(dialer_command(), dir.str(), {com1()});
+    int status = t.wait_exit();
+    // Wrapped lines joined: the reason is longer than the terminal is wide.
+    std::string shown = t.tmux({"capture-pane", "-p", "-J", "-t", "t", "-S", "-"});
+    bool still_fifo = std::filesystem::is_fifo(lock);
+    std::filesystem::remove(lock);
+    EXPECT_EQ(status, 2) << shown;
+    EXPECT_NE(shown.find(" ERROR: COM1 Not Available\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("in use by something that is not a lock (" + lock + ")"),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(still_fifo);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "NORVDIAL.CFG"));
+}

@@ -9,12 +9,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -105,6 +110,78 @@ TEST_F(TtyLocking, StaleLockIsTakenOver) {
             << "stale lock " << stale << ": " << port::tty_failure_text(report);
         EXPECT_EQ(read_file(lock_file), hdb_pid(::getpid()));
     }
+}
+
+TEST_F(TtyLocking, ProgramsFindingTheSameStaleLockTakeItOverOnce) {
+    // Eight at once; each keeps what it got until all have tried.
+    std::ofstream(lock_file) << hdb_pid(dead_pid());
+    int results[2], go[2];
+    ASSERT_EQ(::pipe(results), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(go[1]);
+            char byte;
+            (void)::read(go[0], &byte, 1); // all start together
+            char lock_path[256] = {};
+            int holder = 0;
+            host::UucpLockResult r = host::uucp_lock(peer.port_path.c_str(), lock_path,
+                                                     sizeof lock_path, &holder);
+            char taken = r == host::UucpLockResult::taken ? 'T' : 'b';
+            (void)::write(results[1], &taken, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]); // the end of the pipe starts them
+    std::string got;
+    char byte;
+    while (got.size() < children.size() && ::read(results[0], &byte, 1) == 1)
+        got += byte;
+    for (pid_t child : children)
+        stop(child);
+    ::close(results[0]);
+    ::close(results[1]);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 'T'), 1) << got;
+}
+
+TEST_F(TtyLocking, WhatIsNoLockFileInTheLocksPlaceMakesThePortBusyAtOnce) {
+    // A FIFO would block an open for reading; a link could lead anywhere.
+    std::string stale = lock_dir + "/stale";
+    const std::string stale_text = hdb_pid(dead_pid());
+    std::ofstream(stale) << stale_text;
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(lock_file.c_str(), 0644); }},
+        {"a folder", [&] { return ::mkdir(lock_file.c_str(), 0755); }},
+        {"a link to a stale lock", [&] { return ::symlink(stale.c_str(), lock_file.c_str()); }},
+        {"a link to a device", [&] { return ::symlink("/dev/null", lock_file.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.plant(), 0);
+        host::TtyOpenReport report;
+        testing_pty::run_with_deadline([&] {
+            host::TtyPort port;
+            EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), &report), -1);
+            host::TtyLine line{};
+            EXPECT_EQ(host::tty_peek_line(peer.port_path.c_str(), &line), -1);
+        });
+        EXPECT_EQ(report.failure, host::TtyFailure::not_a_lock);
+        EXPECT_EQ(host::tty_failure_text(report),
+                  peer.port_path + ": in use by something that is not a lock (" + lock_file + ")");
+        struct stat st {};
+        EXPECT_EQ(::lstat(lock_file.c_str(), &st), 0) << "left where it was";
+        std::filesystem::remove(lock_file);
+    }
+    EXPECT_EQ(read_file(stale), stale_text) << "never taken over through the link";
 }
 
 TEST_F(TtyLocking, MissingLockFolderIsSkippedQuietly) {
