@@ -5,7 +5,7 @@ set -euo pipefail
 build_packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux socat cups cups-client
                cups-bsd cups-filters poppler-utils ghostscript lrzsz nomarch arc clang
-               libclang-rt-14-dev picocom groff-base mandoc dpkg-dev file)
+               libclang-rt-14-dev picocom groff-base mandoc dpkg-dev file lintian)
 wanted=("${build_packages[@]}")
 if [[ "${1:-}" == test ]]; then
   wanted+=("${test_packages[@]}")

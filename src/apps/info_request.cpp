@@ -15,7 +15,8 @@ int answer_info_request(int argc, const char* const* argv, const char* program) 
         if (help)
             std::fputs(help_text, stdout);
         else
-            std::printf("%s %s\n", program, build_info::version);
+            std::printf("%s %s\n%s\nReleased under the %s licence; see the LICENSE file.\n",
+                        program, build_info::version, build_info::copyright, build_info::license);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::fprintf(stderr, "%s: cannot write to standard output\n", program);
             return 1;

@@ -74,7 +74,9 @@ TEST(LinuxConventionsE2E, HelpAndVersionGoToStandardOutputWithoutATerminal) {
         std::string version =
             run_detached(dir.str(), {e2e::program_path(c.program), "--version"}, &status);
         EXPECT_EQ(status, 0) << c.program;
-        EXPECT_EQ(version, std::string(c.program) + " " + build_info::version + "\n");
+        EXPECT_EQ(version, std::string(c.program) + " " + build_info::version +
+                               "\nCopyright (c) 2026 The PELTAR and NORVDIAL developers"
+                               "\nReleased under the MIT licence; see the LICENSE file.\n");
         EXPECT_TRUE(folder_is_empty(dir.path)) << c.program << " left files behind";
     }
 }

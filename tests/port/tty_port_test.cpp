@@ -127,9 +127,9 @@ TEST_F(TtyLocking, ProgramsFindingTheSameStaleLockTakeItOverOnce) {
             (void)::read(go[0], &byte, 1); // all start together
             char lock_path[256] = {};
             int holder = 0;
-            host::UucpLockResult r = host::uucp_lock(peer.port_path.c_str(), lock_path,
+            port::UucpLockResult r = port::uucp_lock(peer.port_path.c_str(), lock_path,
                                                      sizeof lock_path, &holder);
-            char taken = r == host::UucpLockResult::taken ? 'T' : 'b';
+            char taken = r == port::UucpLockResult::taken ? 'T' : 'b';
             (void)::write(results[1], &taken, 1);
             ::pause();
             ::_exit(0);
@@ -167,15 +167,15 @@ TEST_F(TtyLocking, WhatIsNoLockFileInTheLocksPlaceMakesThePortBusyAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.plant(), 0);
-        host::TtyOpenReport report;
+        port::TtyOpenReport report;
         testing_pty::run_with_deadline([&] {
-            host::TtyPort port;
-            EXPECT_EQ(host::tty_open(port, peer.port_path.c_str(), &report), -1);
-            host::TtyLine line{};
-            EXPECT_EQ(host::tty_peek_line(peer.port_path.c_str(), &line), -1);
+            port::TtyPort port;
+            EXPECT_EQ(port::tty_open(port, peer.port_path.c_str(), &report), -1);
+            port::TtyLine line{};
+            EXPECT_EQ(port::tty_peek_line(peer.port_path.c_str(), &line), -1);
         });
-        EXPECT_EQ(report.failure, host::TtyFailure::not_a_lock);
-        EXPECT_EQ(host::tty_failure_text(report),
+        EXPECT_EQ(report.failure, port::TtyFailure::not_a_lock);
+        EXPECT_EQ(port::tty_failure_text(report),
                   peer.port_path + ": in use by something that is not a lock (" + lock_file + ")");
         struct stat st {};
         EXPECT_EQ(::lstat(lock_file.c_str(), &st), 0) << "left where it was";
