@@ -55,7 +55,7 @@ void check_settings() {
     fuzz::require(s.format_choice >= 0 && s.format_choice <= 2, "a known data format");
     // 0 when neither the file nor the (missing) device gave a speed: the
     // device's own speed is then left as it is.
-    const std::uint16_t speed = serial::current_line().speed;
+    const std::uint32_t speed = serial::current_line().speed;
     fuzz::require(speed == 0 || serial::speed_in_table(speed), "a table speed or none");
     check_text(s.local_area_code, dialer::area_code_capacity);
     for (const char* text : {s.access_number, s.charge_number, s.business_phone, s.home_phone,
