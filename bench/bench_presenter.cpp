@@ -27,8 +27,8 @@ using bench::PtyTerminal;
 PtyTerminal* terminal;
 
 void paint_all(std::uint8_t ch, std::uint8_t attr) {
-    for (std::uint16_t& cell : host::video().cells)
-        cell = host::make_cell(ch, attr);
+    for (host::Cell& cell : host::video().cells)
+        cell = host::cp437_cell(ch, attr);
 }
 
 const char* const descriptions[] = {
@@ -48,8 +48,8 @@ const char* const descriptions[] = {
 void move_bar(int from, int to) {
     auto& cells = host::video().cells;
     for (int col = 45; col < 75; ++col) {
-        cells[from * 80 + col] = host::make_cell(cells[from * 80 + col] & 0xFF, 0x17);
-        cells[to * 80 + col] = host::make_cell(cells[to * 80 + col] & 0xFF, 0x4F);
+        cells[from * 80 + col].attr = 0x17;
+        cells[to * 80 + col].attr = 0x4F;
     }
     screen::put_centered_line(23, descriptions[to - 12], 0x4F);
 }
@@ -83,7 +83,7 @@ void BM_MenuBarMove(benchmark::State& state) {
     screen::cursor_off(); // as the popup menu does
     for (int row = 12; row < 20; ++row)
         for (int col = 45; col < 75; ++col)
-            host::video().cells[row * 80 + col] = host::make_cell('a' + row, 0x17);
+            host::video().cells[row * 80 + col] = host::cp437_cell('a' + row, 0x17);
     host::present_now();
     terminal->settle();
     long sent = 0;
@@ -104,7 +104,7 @@ void BM_TenThousandSmallWritesBetweenFlushes(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
             seed = seed * 1103515245u + 12345u;
-            host::video().cells[(seed >> 8) % 2000] = host::make_cell('0' + i % 10, 0x07);
+            host::video().cells[(seed >> 8) % 2000] = host::cp437_cell('0' + i % 10, 0x07);
             host::present_lazy(); // what a printing loop's key poll does
         }
         sent += timed_flush(state);

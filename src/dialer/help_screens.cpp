@@ -112,7 +112,7 @@ const char* const* find_topic(const char* topic) {
 void show_help(const char* topic) {
     if (!topic)
         topic = "";
-    std::vector<std::uint16_t> saved_screen(80 * 25);
+    std::vector<host::Cell> saved_screen(80 * 25);
     copy_cells_out(0, 0, 24, 79, saved_screen.data());
     TextState kept = get_text_state();
 

@@ -45,7 +45,7 @@ int program_entry(int argc, char** argv) {
     }
     // The screen as found, to be given back.
     console_reset();
-    std::vector<std::uint16_t> saved_screen(80 * 25);
+    std::vector<host::Cell> saved_screen(80 * 25);
     copy_cells_out(0, 0, 24, 79, saved_screen.data());
     TextState saved = get_text_state();
 

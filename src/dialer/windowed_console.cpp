@@ -125,19 +125,19 @@ void restore_text_state(const TextState& saved) {
     text_goto(saved.col, saved.row);
 }
 
-void copy_cells_out(int top, int left, int bottom, int right, std::uint16_t* buffer) {
+void copy_cells_out(int top, int left, int bottom, int right, host::Cell* buffer) {
     if (!valid_rectangle(top, left, bottom, right))
         return;
-    const std::uint16_t* cells = host::video().cells;
+    const host::Cell* cells = host::video().cells;
     for (int row = top; row <= bottom; ++row)
         for (int col = left; col <= right; ++col)
             *buffer++ = cells[row * host::screen_cols + col];
 }
 
-void copy_cells_in(int top, int left, int bottom, int right, const std::uint16_t* buffer) {
+void copy_cells_in(int top, int left, int bottom, int right, const host::Cell* buffer) {
     if (!valid_rectangle(top, left, bottom, right))
         return;
-    std::uint16_t* cells = host::video().cells;
+    host::Cell* cells = host::video().cells;
     for (int row = top; row <= bottom; ++row)
         for (int col = left; col <= right; ++col)
             cells[row * host::screen_cols + col] = *buffer++;

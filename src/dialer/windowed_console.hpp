@@ -3,7 +3,7 @@
 // "\b" and "\a", wrap and scroll, and copying screen rectangles out and in.
 #pragma once
 
-#include <cstdint>
+#include "host/video_memory.hpp"
 
 namespace dialer {
 
@@ -34,7 +34,7 @@ void restore_text_state(const TextState& saved);
 
 // Cells (character and attribute) of a screen rectangle, row by row, into a
 // buffer of (bottom - top + 1) * (right - left + 1) cells, or back.
-void copy_cells_out(int top, int left, int bottom, int right, std::uint16_t* buffer);
-void copy_cells_in(int top, int left, int bottom, int right, const std::uint16_t* buffer);
+void copy_cells_out(int top, int left, int bottom, int right, host::Cell* buffer);
+void copy_cells_in(int top, int left, int bottom, int right, const host::Cell* buffer);
 
 } // namespace dialer

@@ -152,8 +152,7 @@ int help_viewer(int count, char** arguments) {
 void show_help(const char* topic) {
     if (topic == nullptr || *topic == '\0')
         return;
-    std::unique_ptr<std::uint16_t[]> saved(new (std::nothrow)
-                                               std::uint16_t[screen::saved_screen_cells]);
+    std::unique_ptr<host::Cell[]> saved(new (std::nothrow) host::Cell[screen::saved_screen_cells]);
     if (!saved)
         return;
     screen::save_screen(saved.get());

@@ -5,7 +5,7 @@
 #include "host/video_memory.hpp"
 #include "screen/primitives.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace helpview {
@@ -45,9 +45,9 @@ void report_unreadable_library() {
     ViewerState& v = viewer();
     int row = get_cursor_row();
     int column = get_cursor_column();
-    std::uint16_t saved[host::screen_cols];
-    std::uint16_t* cells = host::video().cells + row * host::screen_cols;
-    std::memcpy(saved, cells, sizeof saved);
+    host::Cell saved[host::screen_cols];
+    host::Cell* cells = host::video().cells + row * host::screen_cols;
+    std::copy(cells, cells + host::screen_cols, saved);
     char text[max_path_length + 64];
     std::snprintf(text, sizeof text, "Cannot Read File: %s. Any key to continue... ",
                   v.library_path);
@@ -57,7 +57,7 @@ void report_unreadable_library() {
     screen::put_text(row, column, v.viewer_attribute, text);
     screen::set_cursor(row, column + static_cast<int>(std::strlen(text)) % host::screen_cols);
     screen::read_key();
-    std::memcpy(cells, saved, sizeof saved);
+    std::copy(saved, saved + host::screen_cols, cells);
     screen::set_cursor(row, column);
 }
 

@@ -8,7 +8,7 @@ namespace host {
 
 namespace {
 
-std::uint16_t& cell_at(int row, int col) {
+Cell& cell_at(int row, int col) {
     return video().cells[row * screen_cols + col];
 }
 
@@ -17,7 +17,7 @@ void line_feed(Teletype& t) {
         ++t.row;
         return;
     }
-    int attr = t.attribute >= 0 ? t.attribute : cell_attr(cell_at(t.row, t.col));
+    int attr = t.attribute >= 0 ? t.attribute : cell_at(t.row, t.col).attr;
     bios_scroll_up(1, t.top, t.left, t.bottom, t.right, static_cast<std::uint8_t>(attr));
 }
 
@@ -36,9 +36,9 @@ void write_byte(Teletype& t, unsigned char c) {
     case '\a':
         break; // the terminal's bell is not ours to ring
     default: {
-        std::uint16_t& cell = cell_at(t.row, t.col);
-        int attr = t.attribute >= 0 ? t.attribute : cell_attr(cell);
-        cell = make_cell(c, static_cast<std::uint8_t>(attr));
+        Cell& cell = cell_at(t.row, t.col);
+        int attr = t.attribute >= 0 ? t.attribute : cell.attr;
+        cell = cp437_cell(c, static_cast<std::uint8_t>(attr));
         if (++t.col > t.right) {
             t.col = t.left;
             line_feed(t);

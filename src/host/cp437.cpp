@@ -1,5 +1,7 @@
 #include "host/cp437.hpp"
 
+#include "host/utf8.hpp"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -71,16 +73,11 @@ int cp437_to_utf8(unsigned char code, char out[3]) {
         out[0] = static_cast<char>(code);
         return 1;
     }
-    char32_t g = cp437_glyph[code];
-    if (g < 0x800) {
-        out[0] = static_cast<char>(0xC0 | g >> 6);
-        out[1] = static_cast<char>(0x80 | (g & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | g >> 12);
-    out[1] = static_cast<char>(0x80 | (g >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (g & 0x3F));
-    return 3;
+    // The upper half's glyphs all lie below U+10000: three bytes at most.
+    char bytes[4];
+    int n = utf8_encode(cp437_glyph[code], bytes);
+    std::copy(bytes, bytes + n, out);
+    return n;
 }
 
 int cp437_code(char32_t glyph) {

@@ -11,8 +11,10 @@ extern const char32_t cp437_glyph[256];
 // codes (01h-1Fh, 7Fh) are not taken back, since in data and printer
 // streams those codes are control codes, not pictures.
 int cp437_from_unicode(char32_t c);
-// The same for a key typed: there a picture of a control code gives that
-// code too.
+// The code page 437 code whose screen glyph this is, -1 when there is none:
+// for a key typed and for a character read back from video memory, where
+// the picture of a control code stands for that code too. This is the one
+// way back from a cell to a code.
 int cp437_code(char32_t glyph);
 
 // Writes the UTF-8 of a code: bytes 80h-FFh as their glyph's UTF-8 (2 or 3

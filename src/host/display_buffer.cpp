@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <iterator>
 
 namespace host {
 
@@ -15,7 +15,7 @@ constexpr int frame_interval_ms = 16; // about 60 frames a second
 
 struct DisplayBuffer {
     DisplayAdapter* adapter = nullptr;
-    std::uint16_t shown[screen_cells];
+    Cell shown[screen_cells];
     bool full_repaint = true;
     bool showing_notice = false;
     bool pending = false; // a frame the limit held back
@@ -111,7 +111,7 @@ int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms) {
     // What was drawn before the wait is shown during it, whether or not the
     // drawing asked for a frame.
     if (buffer.adapter && !buffer.pending &&
-        std::memcmp(video().cells, buffer.shown, sizeof buffer.shown) != 0)
+        !std::equal(std::begin(buffer.shown), std::end(buffer.shown), video().cells))
         display_flush_lazy();
     std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {

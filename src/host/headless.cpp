@@ -1,6 +1,8 @@
 #include "host/headless.hpp"
 
+#include "host/cp437.hpp"
 #include "host/private/backend_state.hpp"
+#include "host/utf8.hpp"
 #include "host/video_memory.hpp"
 
 #include <deque>
@@ -15,6 +17,12 @@ HeadlessState headless;
 
 bool on_screen(int row, int col) {
     return row >= 0 && row < screen_rows && col >= 0 && col < screen_cols;
+}
+
+// What a test reads off the screen in code page 437.
+unsigned char code_shown(char32_t glyph) {
+    int code = cp437_code(glyph);
+    return static_cast<unsigned char>(code < 0 ? '?' : code);
 }
 
 // The script: a program that waits for a key it does not have fails the
@@ -81,16 +89,28 @@ std::string headless_text(int row, int first, int last) {
     std::string text;
     for (int col = first; col <= last; ++col)
         if (on_screen(row, col))
-            text += static_cast<char>(cell_char(video().cells[row * screen_cols + col]));
+            text += static_cast<char>(code_shown(headless_glyph(row, col)));
     return text;
 }
 
 unsigned headless_char(int row, int col) {
-    return on_screen(row, col) ? cell_char(video().cells[row * screen_cols + col]) : 0;
+    return on_screen(row, col) ? code_shown(headless_glyph(row, col)) : 0;
 }
 
 unsigned headless_attr(int row, int col) {
-    return on_screen(row, col) ? cell_attr(video().cells[row * screen_cols + col]) : 0;
+    return on_screen(row, col) ? video().cells[row * screen_cols + col].attr : 0;
+}
+
+char32_t headless_glyph(int row, int col) {
+    return on_screen(row, col) ? video().cells[row * screen_cols + col].ch : 0;
+}
+
+std::string headless_utf8(int row, int first, int last) {
+    std::string text;
+    for (int col = first; col <= last; ++col)
+        if (on_screen(row, col))
+            utf8_append(text, headless_glyph(row, col));
+    return text;
 }
 
 } // namespace host

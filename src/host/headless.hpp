@@ -25,9 +25,14 @@ void headless_type(const std::string& text);
 // Keys still unread.
 int headless_pending();
 
-// The characters of one row (columns first..last) as raw code page 437 bytes.
+// The characters of one row (columns first..last) as the code page 437 codes
+// they show (cp437_code); a character that code page lacks reads as "?".
 std::string headless_text(int row, int first = 0, int last = 79);
 unsigned headless_char(int row, int col);
 unsigned headless_attr(int row, int col);
+// The same characters as they are: the Unicode of one cell, and a row's
+// cells in UTF-8.
+char32_t headless_glyph(int row, int col);
+std::string headless_utf8(int row, int first = 0, int last = 79);
 
 } // namespace host

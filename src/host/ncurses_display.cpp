@@ -1,4 +1,3 @@
-#include "host/cp437.hpp"
 #include "host/private/backend_state.hpp"
 #include "host/private/curses.hpp"
 #include "host/private/display_adapter.hpp"
@@ -133,11 +132,10 @@ struct NcursesDisplay final : DisplayAdapter {
         werase(stdscr);
         clearok(curscr, TRUE);
     }
-    void put_cell(int row, int col, std::uint16_t cell) override {
-        wchar_t glyph[2] = {static_cast<wchar_t>(cp437_glyph[cell_char(cell)]), 0};
-        int a = cell_attr(cell);
+    void put_cell(int row, int col, Cell cell) override {
+        wchar_t glyph[2] = {static_cast<wchar_t>(cell.ch), 0};
         cchar_t cc;
-        setcchar(&cc, glyph, presenter.attrs[a], presenter.pairs[a], nullptr);
+        setcchar(&cc, glyph, presenter.attrs[cell.attr], presenter.pairs[cell.attr], nullptr);
         mvwadd_wch(stdscr, row, col, &cc);
     }
     void show_cursor(bool visible) override {

@@ -9,6 +9,7 @@ namespace host {
 
 namespace {
 constexpr char32_t byte_order_mark = 0xFEFF;
+constexpr char32_t replacement = 0xFFFD;
 
 // What a lead byte starts: how many continuation bytes follow and the range
 // the first of them must lie in. False for a byte that cannot start one.
@@ -106,6 +107,36 @@ int utf8_finish(Utf8Decoder& d, unsigned char out[1]) {
     d.pending = 0;
     out[0] = '?';
     return 1;
+}
+
+int utf8_encode(char32_t c, char out[4]) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = replacement;
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12);
+        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | c >> 18);
+    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+void utf8_append(std::string& text, char32_t c) {
+    char bytes[4];
+    text.append(bytes, static_cast<std::size_t>(utf8_encode(c, bytes)));
 }
 
 } // namespace host

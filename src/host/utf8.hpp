@@ -1,8 +1,10 @@
 // UTF-8 at the edges: checking that a file is UTF-8 in one pass, a block at
-// a time, and turning it into code page 437 as it is read.
+// a time, turning it into code page 437 as it is read, and encoding a
+// character.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace host {
 
@@ -35,5 +37,10 @@ struct Utf8Decoder {
 int utf8_decode(Utf8Decoder& decoder, unsigned char byte, unsigned char out[2]);
 // Ends the text (a line end): a character left unfinished gives "?".
 int utf8_finish(Utf8Decoder& decoder, unsigned char out[1]);
+
+// Writes the UTF-8 of a character (U+FFFD for one above U+10FFFF or a
+// surrogate) and returns its length, 1 to 4.
+int utf8_encode(char32_t c, char out[4]);
+void utf8_append(std::string& text, char32_t c);
 
 } // namespace host

@@ -19,12 +19,12 @@ bool window_valid(int& top, int& left, int& bottom, int& right) {
 }
 
 void blank_row(int row, int left, int right, std::uint8_t attr) {
-    std::uint16_t* cells = the_video.cells + row * screen_cols;
-    std::fill(cells + left, cells + right + 1, make_cell(' ', attr));
+    Cell* cells = the_video.cells + row * screen_cols;
+    std::fill(cells + left, cells + right + 1, Cell{U' ', attr});
 }
 
 void copy_row(int to, int from, int left, int right) {
-    std::uint16_t* cells = the_video.cells;
+    Cell* cells = the_video.cells;
     std::copy(cells + from * screen_cols + left, cells + from * screen_cols + right + 1,
               cells + to * screen_cols + left);
 }
@@ -35,7 +35,7 @@ VideoMemory& video() {
 }
 
 void reset_video() {
-    std::fill(std::begin(the_video.cells), std::end(the_video.cells), make_cell(' ', 0x07));
+    std::fill(std::begin(the_video.cells), std::end(the_video.cells), Cell{U' ', 0x07});
     the_video.cursor_row = 0;
     the_video.cursor_col = 0;
     // The shape a colour adapter shows after mode set: lines 6-7.
@@ -95,7 +95,7 @@ std::uint8_t bios_read_attr() {
     int row = the_video.cursor_row, col = the_video.cursor_col;
     if (row >= screen_rows || col >= screen_cols)
         return 0x07;
-    return cell_attr(the_video.cells[row * screen_cols + col]);
+    return the_video.cells[row * screen_cols + col].attr;
 }
 
 void bios_write_char_attr(std::uint8_t ch, std::uint8_t attr, int count) {
@@ -104,7 +104,7 @@ void bios_write_char_attr(std::uint8_t ch, std::uint8_t attr, int count) {
         return;
     int start = row * screen_cols + col;
     int n = std::min(count, screen_cells - start);
-    std::fill(the_video.cells + start, the_video.cells + start + n, make_cell(ch, attr));
+    std::fill(the_video.cells + start, the_video.cells + start + n, cp437_cell(ch, attr));
 }
 
 std::uint16_t bios_equipment_word() {

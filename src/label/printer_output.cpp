@@ -84,7 +84,7 @@ void report_printer_failure(const std::string& reason) {
 // Shows a notice on row 12 while the spooler (or the text filter) works,
 // and gives the screen back afterwards.
 struct SpoolerNotice {
-    std::uint16_t saved[screen::saved_screen_cells];
+    host::Cell saved[screen::saved_screen_cells];
     explicit SpoolerNotice(const char* text) {
         screen::save_screen(saved);
         clear_row(12, 1, 78);

@@ -6,8 +6,8 @@
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace label {
@@ -57,9 +57,9 @@ const char* replace_error_text(const dos::ReplaceReport& report) {
 int report_problem(const char* message, const char* reason, const char* hint) {
     // Row 13 (the data window's frame) is given back after the key; row 12
     // keeps the message.
-    std::uint16_t* frame_row = host::video().cells + 13 * host::screen_cols;
-    std::uint16_t frame[host::screen_cols];
-    std::memcpy(frame, frame_row, sizeof frame);
+    host::Cell* frame_row = host::video().cells + 13 * host::screen_cols;
+    host::Cell frame[host::screen_cols];
+    std::copy(frame_row, frame_row + host::screen_cols, frame);
     clear_row(12, 1, 78);
     screen::put_text(12, 2, screen::reverse_attr(), message);
     if (hint != nullptr)
@@ -70,7 +70,7 @@ int report_problem(const char* message, const char* reason, const char* hint) {
         screen::put_text(13, 2, screen::reverse_attr(), reason);
     }
     int key = screen::read_key();
-    std::memcpy(frame_row, frame, sizeof frame);
+    std::copy(frame, frame + host::screen_cols, frame_row);
     return key;
 }
 

@@ -30,7 +30,7 @@ constexpr unsigned char frame_horizontal = 0xCD, frame_vertical = 0xBA;
 int popup_fatal(int description_row, int bar_attr, const char* message) {
     int row = description_row >= 0 && description_row < host::screen_rows ? description_row
                                                                           : host::screen_rows - 1;
-    std::uint16_t saved[host::screen_cols];
+    host::Cell saved[host::screen_cols];
     for (int c = 0; c < host::screen_cols; ++c)
         saved[c] = cells::at(row, c);
     put_centered_line(row, message, bar_attr & 0xFF);
@@ -66,9 +66,9 @@ struct Menu {
     int description_row;
     const char* const* items;
     const char* const* descriptions;
-    std::unique_ptr<std::uint16_t[]> saved_box;
+    std::unique_ptr<host::Cell[]> saved_box;
     std::unique_ptr<int[]> hot;
-    std::unique_ptr<std::uint16_t[]> saved_description;
+    std::unique_ptr<host::Cell[]> saved_description;
 };
 
 bool description_row_on_screen(const Menu& m) {
@@ -239,9 +239,9 @@ int popup_menu(int row, int col, int item_attr, int bar_attr, int hot_attr, int 
     m.items = items;
     m.descriptions = descriptions;
 
-    m.saved_box = allocate<std::uint16_t>(m.box_width * m.box_height);
+    m.saved_box = allocate<host::Cell>(m.box_width * m.box_height);
     m.hot = allocate<int>(m.shown);
-    m.saved_description = allocate<std::uint16_t>(host::screen_cols);
+    m.saved_description = allocate<host::Cell>(host::screen_cols);
     if (!m.saved_box || !m.hot || !m.saved_description)
         return popup_fatal(description_row, bar_attr, "*** popup function: out of memory ***");
 

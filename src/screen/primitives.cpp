@@ -70,12 +70,12 @@ void cursor_on() {
     set_cursor_shape((shape >> 8) & ~unsigned{host::cursor_hidden_bit}, shape & 0xFF);
 }
 
-void save_screen(std::uint16_t* buffer) {
-    const std::uint16_t* cells = host::video().cells;
+void save_screen(host::Cell* buffer) {
+    const host::Cell* cells = host::video().cells;
     std::copy(cells, cells + host::screen_cells, buffer);
 }
 
-void restore_screen(const std::uint16_t* buffer) {
+void restore_screen(const host::Cell* buffer) {
     std::copy(buffer, buffer + host::screen_cells, host::video().cells);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/keyboard.hpp"
+#include "host/video_memory.hpp"
 
 #include <cstdint>
 
@@ -53,8 +54,9 @@ void cursor_on();
 // title nullptr draws none.
 void draw_box(int top, int left, int bottom, int right, int attr, int style, int fill,
               const char* title);
-void save_screen(std::uint16_t* buffer);
-void restore_screen(const std::uint16_t* buffer);
+// The 2000 cells of the screen, characters and attributes, out and back.
+void save_screen(host::Cell* buffer);
+void restore_screen(const host::Cell* buffer);
 void wait_for_enter(int row, int col);
 
 } // namespace screen

@@ -23,10 +23,10 @@ void put_text(int row, int col, int attr, const char* text) {
     int start = row * host::screen_cols + col;
     int room = host::screen_cells - start;
     int n = text ? static_cast<int>(strnlen(text, static_cast<std::size_t>(room))) : 0;
-    std::uint16_t* cells = host::video().cells + start;
+    host::Cell* cells = host::video().cells + start;
     for (int i = 0; i < n; ++i)
         cells[i] =
-            host::make_cell(static_cast<unsigned char>(text[i]), static_cast<std::uint8_t>(attr));
+            host::cp437_cell(static_cast<unsigned char>(text[i]), static_cast<std::uint8_t>(attr));
     // The column is not wrapped: a text that crossed its row's end leaves
     // the cursor beyond column 79, as the original did.
     set_cursor(row + n / host::screen_cols, col + n % host::screen_cols);

@@ -2,6 +2,7 @@
 
 #include "host/video_memory.hpp"
 #include "screen/line_editor.hpp"
+#include "support/cell_print.hpp"
 
 #include <cstring>
 
@@ -90,13 +91,13 @@ TEST_F(Dialer, HelpGivesTheScreenBackAsItWas) {
     dialer::set_text_window(14, 1, 22, 78);
     dialer::set_text_attribute(0x1E);
     dialer::text_goto(5, 3);
-    std::vector<std::uint16_t> before(host::video().cells, host::video().cells + 2000);
+    std::vector<host::Cell> before(host::video().cells, host::video().cells + 2000);
     dialer::TextState state_before = dialer::get_text_state();
 
     host::headless_push(host::keys::F10); // any key, a function key too
     dialer::show_help("main");
     EXPECT_EQ(host::headless_pending(), 0) << "the key is consumed";
-    EXPECT_EQ(std::vector<std::uint16_t>(host::video().cells, host::video().cells + 2000), before);
+    EXPECT_EQ(std::vector<host::Cell>(host::video().cells, host::video().cells + 2000), before);
     dialer::TextState after = dialer::get_text_state();
     EXPECT_EQ(after.top, state_before.top);
     EXPECT_EQ(after.left, state_before.left);

@@ -98,7 +98,6 @@ TEST_F(Terminal, FullScreenViewKeepsTheLastLinesAndTheCursorRow) {
     // 100 bytes (the NULs are dropped) that leave the cursor on the modem
     // window's last row: the first pass ends exactly there, and F2 follows.
     modem_sends(one_pass("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\ntop") + numbered_lines(11, 20));
-    std::vector<std::uint16_t> frame(80 * 13);
     run_terminal({F2, pass, F2});
 
     EXPECT_EQ(dialer::get_text_state().top, 14) << "the command window is current again";

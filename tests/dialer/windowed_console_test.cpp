@@ -62,7 +62,7 @@ TEST_F(WindowedConsole, ControlCharactersOtherThanLineControlsAreGlyphs) {
 
 TEST_F(WindowedConsole, WrapsAtTheRightEdgeAndScrollsAtTheBottom) {
     for (int col = 0; col < 80; ++col)
-        host::video().cells[3 * 80 + col] = host::make_cell('#', 0x07);
+        host::video().cells[3 * 80 + col] = host::cp437_cell('#', 0x07);
     set_text_window(0, 0, 2, 4);
     set_text_attribute(0x70);
     text_print("12345");
@@ -109,10 +109,10 @@ TEST_F(WindowedConsole, CopiesCellsOutAndBackInScreenCoordinates) {
     set_text_window(0, 0, 24, 79);
     text_goto(11, 4);
     text_print("HELLO");
-    std::uint16_t saved[2 * 5];
+    host::Cell saved[2 * 5];
     set_text_window(20, 20, 22, 22); // the current window does not matter
     copy_cells_out(3, 10, 4, 14, saved);
-    EXPECT_EQ(host::cell_char(saved[0]), unsigned('H'));
+    EXPECT_EQ(saved[0].ch, U'H');
     set_text_window(0, 0, 24, 79);
     clear_text_window();
     copy_cells_in(3, 10, 4, 14, saved);

@@ -4,6 +4,7 @@
 #include "viewer_fixture.hpp"
 
 #include "screen/primitives.hpp"
+#include "support/cell_print.hpp"
 
 #include <optional>
 
@@ -54,12 +55,12 @@ TEST_F(ViewerTest, DamagedCodingStopsTheViewerAfterItsMessageAndTheCallerGoesOn)
         // Through the help hook the caller gets its screen back.
         host::headless_start();
         screen::put_text(5, 0, 0x07, "the caller's screen");
-        auto before = std::vector<std::uint16_t>(host::video().cells,
-                                                 host::video().cells + host::screen_cells);
+        auto before =
+            std::vector<host::Cell>(host::video().cells, host::video().cells + host::screen_cells);
         EXPECT_TRUE(show("broken", {host::keys::Enter}));
-        EXPECT_EQ(std::vector<std::uint16_t>(host::video().cells,
-                                             host::video().cells + host::screen_cells),
-                  before);
+        EXPECT_EQ(
+            std::vector<host::Cell>(host::video().cells, host::video().cells + host::screen_cells),
+            before);
         EXPECT_TRUE(temp_files().empty());
     }
     // and the next request is served as ever (the broken library had no

@@ -3,6 +3,7 @@
 #include "viewer_fixture.hpp"
 
 #include "screen/primitives.hpp"
+#include "support/cell_print.hpp"
 
 namespace {
 
@@ -100,14 +101,14 @@ TEST_F(ViewerTest, LongLinesAreCutAndControlBytesTakeAColumn) {
 
 TEST_F(ViewerTest, EscGivesTheScreenBackCellForCell) {
     install({{"MAINLABL", numbered_text(40)}});
+    // Letters, and one code page 437 lacks, which the save must keep too.
     for (int i = 0; i < host::screen_cells; ++i)
-        host::video().cells[i] = host::make_cell(static_cast<std::uint8_t>('a' + i % 26),
-                                                 static_cast<std::uint8_t>(0x01 + i % 7));
+        host::video().cells[i] =
+            host::Cell{i % 26 ? U'a' + i % 26 : U'\u0141', static_cast<std::uint8_t>(0x01 + i % 7)};
     screen::set_cursor(7, 33);
-    std::vector<std::uint16_t> before(host::video().cells,
-                                      host::video().cells + host::screen_cells);
+    std::vector<host::Cell> before(host::video().cells, host::video().cells + host::screen_cells);
     EXPECT_TRUE(show("mainlabl", {keys::PgDn, keys::Down, keys::Esc}));
-    std::vector<std::uint16_t> after(host::video().cells, host::video().cells + host::screen_cells);
+    std::vector<host::Cell> after(host::video().cells, host::video().cells + host::screen_cells);
     EXPECT_EQ(after, before);
     EXPECT_EQ(host::video().cursor_row, 7);
     EXPECT_EQ(host::video().cursor_col, 33);

@@ -27,7 +27,7 @@ using testing_terminal::ProgramTerminal;
 void write_cells(int row, int col, const char* text, std::uint8_t attr) {
     for (int i = 0; text[i]; ++i)
         host::video().cells[row * host::screen_cols + col + i] =
-            host::make_cell(static_cast<std::uint8_t>(text[i]), attr);
+            host::cp437_cell(static_cast<std::uint8_t>(text[i]), attr);
 }
 
 // The terminal sequence for a capability with one parameter, as this

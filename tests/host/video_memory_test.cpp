@@ -13,7 +13,7 @@ class VideoMemoryTest : public ::testing::Test {
     static void fill_rows() {
         for (int row = 0; row < host::screen_rows; ++row)
             for (int col = 0; col < host::screen_cols; ++col)
-                host::video().cells[row * 80 + col] = host::make_cell('A' + row, 0x07);
+                host::video().cells[row * 80 + col] = host::cp437_cell('A' + row, 0x07);
     }
 };
 

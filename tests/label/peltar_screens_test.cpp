@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -25,15 +25,15 @@ class PeltarScreens : public ::testing::Test {
   protected:
     peltar_test::ScratchDir scratch;
     void SetUp() override { host::headless_start(); }
-    static std::uint16_t cells_copy[host::screen_cells];
+    static host::Cell cells_copy[host::screen_cells];
     static void remember_screen() {
-        std::memcpy(cells_copy, host::video().cells, sizeof cells_copy);
+        std::copy(host::video().cells, host::video().cells + host::screen_cells, cells_copy);
     }
     static bool screen_unchanged() {
-        return std::memcmp(cells_copy, host::video().cells, sizeof cells_copy) == 0;
+        return std::equal(cells_copy, cells_copy + host::screen_cells, host::video().cells);
     }
 };
-std::uint16_t PeltarScreens::cells_copy[host::screen_cells];
+host::Cell PeltarScreens::cells_copy[host::screen_cells];
 
 TEST_F(PeltarScreens, NoModeOrAWrongOneAsksForLOrEAndEndsWithStatusOne) {
     for (const std::vector<std::string>& args :

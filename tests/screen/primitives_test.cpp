@@ -39,9 +39,9 @@ TEST_F(Primitives, PutTextClampsRunsOnAndStopsAtTheLastCell) {
         screen::put_text(c.row, c.col, 0x4E, c.text.c_str());
         int start = c.first_row * 80 + c.first_col;
         for (int i = 0; i < 2000; ++i) {
-            std::uint16_t cell = host::video().cells[i];
+            host::Cell cell = host::video().cells[i];
             if (i >= start && i < start + c.written)
-                EXPECT_EQ(cell, host::make_cell(c.text[i - start], 0x4E)) << "cell " << i;
+                EXPECT_EQ(cell, host::cp437_cell(c.text[i - start], 0x4E)) << "cell " << i;
             else
                 EXPECT_EQ(cell, before[i]) << "cell " << i;
         }
@@ -152,7 +152,7 @@ TEST_F(Primitives, ClearScreenBlanksEveryCellAndKeepsTheCursor) {
     screen::set_cursor(12, 40);
     screen::clear_screen(0x1F);
     for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(host::video().cells[i], host::make_cell(' ', 0x1F)) << "cell " << i;
+        ASSERT_EQ(host::video().cells[i], host::cp437_cell(' ', 0x1F)) << "cell " << i;
     EXPECT_EQ(cursor_row(), 12);
     EXPECT_EQ(cursor_col(), 40);
 }
@@ -178,7 +178,7 @@ TEST_F(Primitives, ScrollWindowUpDownAndBlank) {
     EXPECT_EQ(headless_attr(0, 0), 0x17u);
     screen::scroll_window(0, 0, 4, 0, 0x20, 0);
     for (int row = 0; row < 5; ++row)
-        EXPECT_EQ(host::video().cells[row * 80], host::make_cell(' ', 0x20));
+        EXPECT_EQ(host::video().cells[row * 80], host::cp437_cell(' ', 0x20));
     EXPECT_EQ(headless_char(0, 1), ' ');
 }
 
@@ -194,7 +194,7 @@ TEST_F(Primitives, CursorOffAndOnGiveBackTheShape) {
 TEST_F(Primitives, SaveAndRestoreScreenCopyAllCellsAndLeaveTheCursor) {
     fill_pattern();
     auto before = snapshot();
-    std::uint16_t saved[screen::saved_screen_cells];
+    host::Cell saved[screen::saved_screen_cells];
     screen::save_screen(saved);
     screen::set_cursor(9, 9);
     screen::clear_screen(0x07);

@@ -5,10 +5,12 @@
 #include "host/headless.hpp"
 #include "host/video_memory.hpp"
 #include "screen/toolkit_state.hpp"
+#include "support/cell_print.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace screen_test {
@@ -22,14 +24,16 @@ inline void record_help(const char* topic) {
     help_topics().push_back(topic);
 }
 
-// Fills the screen with a pattern so that stray writes and restores show.
+// Fills the screen with a pattern so that stray writes and restores show;
+// it holds letters code page 437 lacks, which every save must keep.
 inline void fill_pattern() {
+    static constexpr std::u32string_view letters = U"abcdefghijklmnopqrstuvwxyz\u0141\u017C\u20AC";
     for (int i = 0; i < host::screen_cells; ++i)
-        host::video().cells[i] = host::make_cell(static_cast<std::uint8_t>('a' + i % 26),
-                                                 static_cast<std::uint8_t>(0x01 + i % 7));
+        host::video().cells[i] =
+            host::Cell{letters[i % letters.size()], static_cast<std::uint8_t>(0x01 + i % 7)};
 }
 
-inline std::vector<std::uint16_t> snapshot() {
+inline std::vector<host::Cell> snapshot() {
     return {host::video().cells, host::video().cells + host::screen_cells};
 }
 

@@ -2,14 +2,14 @@
 // screen but the status line, and back to the normal layout.
 #pragma once
 
-#include <cstdint>
+#include "host/video_memory.hpp"
 
 namespace dialer {
 
 struct ZoomView {
     bool zoomed = false;
-    std::uint16_t screen[80 * 24]; // rows 0-23 as they were at zoom on
-    std::uint16_t text[76 * 11];   // the modem window's rectangle
+    host::Cell screen[80 * 24]; // rows 0-23 as they were at zoom on
+    host::Cell text[76 * 11];   // the modem window's rectangle
 };
 
 // Both expect the modem window, or the full-screen window, to be current.

@@ -2,7 +2,7 @@
 // The headless screen of the tests has none: video memory is its picture.
 #pragma once
 
-#include <cstdint>
+#include "host/video_memory.hpp"
 
 namespace host {
 
@@ -15,7 +15,7 @@ struct DisplayAdapter {
     // The terminal's picture is lost (resize, notice): the next frame repaints
     // every cell.
     virtual void forget_picture() = 0;
-    virtual void put_cell(int row, int col, std::uint16_t cell) = 0;
+    virtual void put_cell(int row, int col, Cell cell) = 0;
     virtual void show_cursor(bool visible) = 0;
     virtual void move_cursor(int row, int col) = 0;
     // Sends what was drawn since the last update.

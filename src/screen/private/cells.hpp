@@ -1,4 +1,4 @@
-// Direct stores into text video memory, one 16-bit word per cell, for the
+// Direct stores into text video memory, one cell at a time, for the
 // toolkit's own drawing code.
 #pragma once
 
@@ -10,14 +10,15 @@ inline bool on_screen(int row, int col) {
     return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
 }
 
-inline std::uint16_t& at(int row, int col) {
+inline host::Cell& at(int row, int col) {
     return host::video().cells[row * host::screen_cols + col];
 }
 
-// One cell; positions off the screen are ignored.
+// One cell of a code page 437 character; positions off the screen are
+// ignored.
 inline void store(int row, int col, unsigned char ch, int attr) {
     if (on_screen(row, col))
-        at(row, col) = host::make_cell(ch, static_cast<std::uint8_t>(attr));
+        at(row, col) = host::cp437_cell(ch, static_cast<std::uint8_t>(attr));
 }
 
 } // namespace screen::cells
