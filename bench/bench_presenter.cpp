@@ -1,6 +1,7 @@
-// The terminal presenter: bytes sent and time taken for a full repaint, one
-// menu bar move and 10,000 small writes between two flushes, on a real
-// pseudo-terminal whose other end is drained and counted.
+// The terminal presenter: bytes sent and time taken for a full repaint (of
+// code page 437 glyphs and of letters it lacks), one menu bar move and
+// 10,000 small writes between two flushes, on a real pseudo-terminal whose
+// other end is drained and counted.
 #include "host/keyboard.hpp"
 #include "host/terminal.hpp"
 #include "host/video_memory.hpp"
@@ -67,15 +68,36 @@ long timed_flush(benchmark::State& state) {
     return sent;
 }
 
-void BM_FullRepaint(benchmark::State& state) {
+// Frames that each paint every cell anew with the generation's cell.
+void full_repaints(benchmark::State& state, host::Cell (*cell_of)(int generation)) {
     long sent = 0;
     int generation = 0;
     for (auto _ : state) {
         ++generation;
-        paint_all(static_cast<std::uint8_t>(0xB0 + generation % 3), generation % 2 ? 0x1F : 0x4E);
+        for (host::Cell& cell : host::video().cells)
+            cell = cell_of(generation);
         sent += timed_flush(state);
     }
     state.counters["bytes_per_frame"] = static_cast<double>(sent) / state.iterations();
+}
+
+std::uint8_t frame_attr(int generation) {
+    return generation % 2 ? 0x1F : 0x4E;
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    full_repaints(state, [](int generation) {
+        return host::cp437_cell(static_cast<std::uint8_t>(0xB0 + generation % 3),
+                                frame_attr(generation));
+    });
+}
+
+// Letters code page 437 lacks, two bytes each in UTF-8, as a screen of data
+// records from outside shows them.
+void BM_FullRepaintUnicode(benchmark::State& state) {
+    full_repaints(state, [](int generation) {
+        return host::Cell{generation % 2 ? U'\u0141' : U'\u017C', frame_attr(generation)};
+    });
 }
 
 void BM_MenuBarMove(benchmark::State& state) {
@@ -159,6 +181,7 @@ void BM_IdleKeyWait(benchmark::State& state) {
 BENCHMARK(BM_PopupBarMove)->Iterations(100)->UseRealTime();
 BENCHMARK(BM_IdleKeyWait)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_FullRepaintUnicode)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_MenuBarMove)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_TenThousandSmallWritesBetweenFlushes)->Unit(benchmark::kMicrosecond)->Iterations(20);
 

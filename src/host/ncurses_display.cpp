@@ -1,3 +1,4 @@
+#include "host/char_width.hpp"
 #include "host/private/backend_state.hpp"
 #include "host/private/curses.hpp"
 #include "host/private/display_adapter.hpp"
@@ -133,7 +134,10 @@ struct NcursesDisplay final : DisplayAdapter {
         clearok(curscr, TRUE);
     }
     void put_cell(int row, int col, Cell cell) override {
-        wchar_t glyph[2] = {static_cast<wchar_t>(cell.ch), 0};
+        // A wide, zero-width or control character would move the rest of
+        // the row on the terminal; its stand-in keeps the grid.
+        char32_t ch = char_width(cell.ch) == 1 ? cell.ch : unshowable_stand_in;
+        wchar_t glyph[2] = {static_cast<wchar_t>(ch), 0};
         cchar_t cc;
         setcchar(&cc, glyph, presenter.attrs[cell.attr], presenter.pairs[cell.attr], nullptr);
         mvwadd_wch(stdscr, row, col, &cc);

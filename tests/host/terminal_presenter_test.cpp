@@ -1,6 +1,6 @@
-// Video memory as the user's terminal shows it: frames the frame limit held
-// back, the too-small notice, the colour and monochrome attribute paths and
-// the terminals that are refused.
+// Video memory as the user's terminal shows it: each cell's character in one
+// column, frames the frame limit held back, the too-small notice, the colour
+// and monochrome attribute paths and the terminals that are refused.
 #include "host/clock.hpp"
 #include "host/keyboard.hpp"
 #include "host/private/curses.hpp"
@@ -72,6 +72,36 @@ TEST(FrameLimit, AFrameHeldBackIsShownDuringWhateverTheProgramWaitsFor) {
         w.run();
         // Nothing in the host runs now: the frame must already be out.
         EXPECT_TRUE(terminal.wait_for_output("LASTRECORD", 5000));
+    }
+}
+
+TEST(Characters, EachCellIsDrawnAsItsCharacterInOneColumn) {
+    const struct {
+        const char* name;
+        char32_t ch;
+        const char* utf8; // what the terminal is sent
+    } cases[] = {
+        {"a letter code page 437 lacks", U'\u0141', "\xC5\x81"},
+        {"a code page 437 frame", host::cp437_glyph[0xC9], "\xE2\x95\x94"},
+        {"a wide character", U'\u4E2D', "\xEF\xBF\xBD"},
+        {"a combining mark", U'\u0301', "\xEF\xBF\xBD"},
+        {"a C1 control", U'\u0085', "\xEF\xBF\xBD"},
+        {"an unassigned code point", U'\u0378', "\xEF\xBF\xBD"},
+    };
+    ProgramTerminal terminal;
+    ASSERT_EQ(terminal.start("xterm-256color"), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.forget();
+        // Between two markers, so a character that took other than one
+        // column would show as a cursor move or a gap before the second.
+        write_cells(6, 20, "<*>", 0x07);
+        host::video().cells[6 * host::screen_cols + 21].ch = c.ch;
+        host::present_now();
+        EXPECT_TRUE(terminal.wait_for_output(std::string("<") + c.utf8 + ">"));
+        write_cells(6, 20, "-=-", 0x07); // the next case's markers are sent again
+        host::present_now();
+        ASSERT_TRUE(terminal.wait_for_output("-=-")) << terminal.output();
     }
 }
 

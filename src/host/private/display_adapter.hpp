@@ -15,6 +15,7 @@ struct DisplayAdapter {
     // The terminal's picture is lost (resize, notice): the next frame repaints
     // every cell.
     virtual void forget_picture() = 0;
+    // Draws the cell in its one column, whatever its character.
     virtual void put_cell(int row, int col, Cell cell) = 0;
     virtual void show_cursor(bool visible) = 0;
     virtual void move_cursor(int row, int col) = 0;
