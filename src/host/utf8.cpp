@@ -74,7 +74,7 @@ bool utf8_check_passed(const Utf8Check& check) {
     return check.valid && check.pending == 0 && check.high_bytes;
 }
 
-int utf8_decode(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
+int utf8_decode_unicode(Utf8Decoder& d, unsigned char byte, char32_t out[2]) {
     int n = 0;
     if (d.pending > 0) {
         if (byte >= d.low && byte <= d.high) {
@@ -83,28 +83,45 @@ int utf8_decode(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
             d.high = 0xBF;
             if (--d.pending > 0)
                 return 0;
-            if (d.code == byte_order_mark)
-                return 0;
-            int code = cp437_from_unicode(d.code);
-            out[0] = static_cast<unsigned char>(code < 0 ? '?' : code);
+            out[0] = d.code;
             return 1;
         }
-        out[n++] = '?'; // the sequence is broken; the byte starts afresh
+        out[n++] = replacement; // the sequence is broken; the byte starts afresh
         d.pending = 0;
     }
     if (byte < 0x80) {
         out[n++] = byte;
     } else if (!start_sequence(byte, d.pending, d.low, d.high, d.code)) {
         d.pending = 0;
-        out[n++] = '?';
+        out[n++] = replacement;
+    }
+    return n;
+}
+
+int utf8_finish_unicode(Utf8Decoder& d, char32_t out[1]) {
+    if (d.pending == 0)
+        return 0;
+    d.pending = 0;
+    out[0] = replacement;
+    return 1;
+}
+
+int utf8_decode(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
+    char32_t decoded[2];
+    int n = 0;
+    for (int i = 0, count = utf8_decode_unicode(d, byte, decoded); i < count; ++i) {
+        if (decoded[i] == byte_order_mark)
+            continue;
+        int code = cp437_from_unicode(decoded[i]);
+        out[n++] = static_cast<unsigned char>(code < 0 ? '?' : code);
     }
     return n;
 }
 
 int utf8_finish(Utf8Decoder& d, unsigned char out[1]) {
-    if (d.pending == 0)
+    char32_t ignored[1];
+    if (utf8_finish_unicode(d, ignored) == 0)
         return 0;
-    d.pending = 0;
     out[0] = '?';
     return 1;
 }

@@ -1,6 +1,6 @@
 // UTF-8 at the edges: checking that a file is UTF-8 in one pass, a block at
-// a time, turning it into code page 437 as it is read, and encoding a
-// character.
+// a time, decoding it into Unicode or code page 437 as it is read, and
+// encoding a character.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,13 @@ struct Utf8Decoder {
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
 };
+
+// Feeds one byte and writes into out the characters it completes, returning
+// how many (0 to 2). A broken sequence gives U+FFFD and the byte is then
+// taken afresh.
+int utf8_decode_unicode(Utf8Decoder& decoder, unsigned char byte, char32_t out[2]);
+// Ends the text: a character left unfinished gives U+FFFD.
+int utf8_finish_unicode(Utf8Decoder& decoder, char32_t out[1]);
 
 // Feeds one byte and writes into out the code page 437 codes it completes,
 // returning how many (0 to 2): a character that code page has no glyph for

@@ -20,8 +20,8 @@ inline constexpr std::uint8_t cursor_hidden_bit = 0x20;
 // One cell: a Unicode character and a PC attribute byte. The DOS-era code
 // writes code page 437 codes, stored as the characters they stand for
 // (cp437_cell); text from outside (data records, the serial line) is stored
-// as itself. A character the terminal cannot show in one column is shown as
-// U+FFFD, so the grid never shifts.
+// as itself, through screen/unicode_text.hpp. A character the terminal
+// cannot show in one column is shown as U+FFFD, so the grid never shifts.
 struct Cell {
     char32_t ch;
     std::uint8_t attr;

@@ -31,6 +31,8 @@ constexpr int key_code(host::Key key) {
 
 void detect_display();
 int read_key();
+// Code page 437 text, as the programs' own screens write it; text from
+// outside goes through put_unicode or put_utf8 (screen/unicode_text.hpp).
 void put_text(int row, int col, int attr, const char* text);
 void put_spaced(int row, int left, int right, int attr, const char* text);
 void put_number(int row, int col, int attr, int value);

@@ -2,6 +2,7 @@
 
 #include "host/video_memory.hpp"
 #include "screen/line_editor.hpp"
+#include "screen/unicode_text.hpp"
 #include "support/cell_print.hpp"
 
 #include <cstring>
@@ -91,6 +92,7 @@ TEST_F(Dialer, HelpGivesTheScreenBackAsItWas) {
     dialer::set_text_window(14, 1, 22, 78);
     dialer::set_text_attribute(0x1E);
     dialer::text_goto(5, 3);
+    screen::put_unicode(3, 2, 0x1E, U"\u0141\u00F3d\u017A \u20AC", 20); // text received as Unicode
     std::vector<host::Cell> before(host::video().cells, host::video().cells + 2000);
     dialer::TextState state_before = dialer::get_text_state();
 

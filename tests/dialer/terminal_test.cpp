@@ -3,6 +3,8 @@
 // and the full-screen view comes and goes.
 #include "terminal_fixture.hpp"
 
+#include "screen/unicode_text.hpp"
+
 using host::keys::ch;
 using host::keys::Enter;
 using host::keys::F10;
@@ -113,11 +115,15 @@ TEST_F(Terminal, FullScreenViewKeepsTheLastLinesAndTheCursorRow) {
 
 TEST_F(Terminal, F10WhileZoomedGivesBackTheNormalLayout) {
     modem_sends("before");
-    std::string top_before = screen_row(0), bottom_before = screen_row(12);
+    // Characters code page 437 lacks, in the frame and in the window's text.
+    screen::put_unicode(0, 60, 0x1F, U"\u0141\u20AC", 2);
+    screen::put_unicode(11, 2, 0x1E, U"\u017C\u00F3\u0142w", 4);
+    std::string top_before = host::headless_utf8(0), bottom_before = screen_row(12);
     run_terminal({F2, pass});
-    EXPECT_EQ(screen_row(0), top_before);
+    EXPECT_EQ(host::headless_utf8(0), top_before);
     EXPECT_EQ(screen_row(12), bottom_before);
     EXPECT_EQ(modem_row(1), "before");
+    EXPECT_EQ(host::headless_utf8(11, 2, 5), "\xC5\xBC\xC3\xB3\xC5\x82w");
     EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
 }
 
