@@ -2,6 +2,7 @@
 #include "host/private/backend_state.hpp"
 #include "host/private/curses.hpp"
 #include "host/private/display_adapter.hpp"
+#include "host/private/key_decode.hpp"
 #include "host/private/presenter.hpp"
 #include "host/video_memory.hpp"
 
@@ -177,6 +178,7 @@ int presenter_open(std::FILE* out, std::FILE* in) {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    define_common_key_sequences();
     meta(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     leaveok(stdscr, FALSE);

@@ -105,6 +105,19 @@ bool decode_curses_key(int status, unsigned value, Key* key) {
     }
 }
 
+void define_common_key_sequences() {
+    static constexpr struct {
+        const char* sequence;
+        int code;
+    } common[] = {
+        {"\x1b[1~", KEY_HOME},  {"\x1b[H", KEY_HOME},   {"\x1bOH", KEY_HOME}, {"\x1b[4~", KEY_END},
+        {"\x1b[F", KEY_END},    {"\x1bOF", KEY_END},    {"\x1b[2~", KEY_IC},  {"\x1b[3~", KEY_DC},
+        {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE},
+    };
+    for (const auto& k : common)
+        define_key(k.sequence, k.code);
+}
+
 namespace {
 
 // Keys decoded but not yet read. While the too-small notice covers the

@@ -40,6 +40,19 @@ TEST(PeltarE2E, StartsOnTheLabelScreenAndExitsWithStatusZero) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(PeltarE2E, HomeAndEndMoveTheMenuBarWithXtermsDescriptionInsideTmux) {
+    // That description lists ESC O H and ESC O F; tmux sends ESC [ 1 ~ and
+    // ESC [ 4 ~.
+    TempDir dir;
+    TmuxSession t({peltar(), "L"}, dir.str(), {"TERM=xterm-256color"});
+    ASSERT_TRUE(t.wait_for("Enter the name of the word processing file to use"));
+    t.keys({"End"});
+    EXPECT_TRUE(t.wait_for("Change colors, save setups, & other utility functions")) << t.screen();
+    t.keys({"Home"});
+    EXPECT_TRUE(t.wait_for("Return to your operating system prompt")) << t.screen();
+    EXPECT_EQ(quit_peltar(t), 0);
+}
+
 TEST(PeltarE2E, WithoutAModeLetterAsksForOneAndEndsWithStatusOne) {
     TempDir dir;
     TmuxSession t({peltar()}, dir.str());

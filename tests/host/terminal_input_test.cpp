@@ -99,6 +99,30 @@ TEST(TerminalKeys, EveryTerminalTypesKeysGiveThePcKeyWords) {
     }
 }
 
+TEST(TerminalKeys, CommonSequencesForTheEditingKeysWorkWhateverTheTerminalTypeSays) {
+    const struct {
+        const char* sequence;
+        host::Key key;
+    } common[] = {
+        {"\x1b[1~", host::keys::Home}, {"\x1b[H", host::keys::Home}, {"\x1bOH", host::keys::Home},
+        {"\x1b[4~", host::keys::End},  {"\x1b[F", host::keys::End},  {"\x1bOF", host::keys::End},
+        {"\x1b[2~", host::keys::Ins},  {"\x1b[3~", host::keys::Del}, {"\x1b[5~", host::keys::PgUp},
+        {"\x1b[6~", host::keys::PgDn},
+    };
+    // Types whose descriptions list other sequences for some of these keys,
+    // or none at all.
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        testing_terminal::ProgramTerminal terminal;
+        ASSERT_EQ(terminal.start(term), 0);
+        for (const auto& k : common) {
+            SCOPED_TRACE(std::string(k.sequence + 1));
+            terminal.type(std::string(k.sequence) + "\r");
+            EXPECT_EQ(keys_before_enter(), std::vector<unsigned>{k.key});
+        }
+    }
+}
+
 TEST(TerminalKeys, EveryTerminalHasAKeyForCtrlBreak) {
     for (const char* term : {"xterm", "tmux-256color", "screen", "rxvt", "linux"}) {
         SCOPED_TRACE(term);
