@@ -299,6 +299,8 @@ void modem_take_call(NetModem& m) {
 
 void modem_resolved(NetModem& m) {
     std::shared_ptr<ResolveJob> job = m.resolving;
+    if (!resolve_answered(*job))
+        return;
     if (job->error != 0 || !job->addresses) {
         trace_line(m.trace, "cannot resolve %s: %s", job->host.c_str(), ::gai_strerror(job->error));
         modem_end_call(m, ModemResult::no_carrier);

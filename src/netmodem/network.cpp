@@ -39,6 +39,7 @@ std::shared_ptr<ResolveJob> resolve_start(const char* host, int port) {
             hints.ai_flags = AI_NUMERICSERV; // loopback-only machines too
             job->error =
                 getaddrinfo(job->host.c_str(), job->service.c_str(), &hints, &job->addresses);
+            job->answered.store(true, std::memory_order_release);
             std::uint64_t one = 1;
             [[maybe_unused]] ssize_t n = ::write(job->done_fd, &one, sizeof one);
         }).detach();
@@ -46,6 +47,14 @@ std::shared_ptr<ResolveJob> resolve_start(const char* host, int port) {
         return nullptr;
     }
     return job;
+}
+
+bool resolve_answered(ResolveJob& job) {
+    if (!job.answered.load(std::memory_order_acquire))
+        return false;
+    std::uint64_t count;
+    [[maybe_unused]] ssize_t n = ::read(job.done_fd, &count, sizeof count);
+    return true;
 }
 
 int connect_start(const addrinfo& address) {

@@ -3,6 +3,7 @@
 #include "host/clock.hpp"
 #include "netmodem/net_modem.hpp"
 #include "netmodem/private/commands.hpp"
+#include "netmodem/private/network.hpp"
 #include "netmodem/private/phonebook.hpp"
 #include "netmodem/private/telnet.hpp"
 #include "port/tty_port.hpp"
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 
 #include <chrono>
@@ -346,6 +348,20 @@ TEST(NetModemTelnet, CommandsCutBetweenReadsAreStillCommands) {
         EXPECT_EQ(port, whole_port) << "first cut at " << cuts[0] << " of " << cuts.size();
         EXPECT_EQ(net, whole_net) << "first cut at " << cuts[0] << " of " << cuts.size();
     }
+}
+
+// The helper thread's answer reaches the modem's thread whole, and once
+// taken its signal no longer wakes the modem's poll.
+TEST(NetModemResolver, TheAnswerIsTakenOnceItIsInAndItsSignalCleared) {
+    std::shared_ptr<netmodem::ResolveJob> job = netmodem::resolve_start("127.0.0.1", 2323);
+    ASSERT_NE(job, nullptr);
+    pollfd p{job->done_fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    ASSERT_TRUE(netmodem::resolve_answered(*job));
+    EXPECT_EQ(job->error, 0);
+    ASSERT_NE(job->addresses, nullptr);
+    EXPECT_EQ(job->addresses->ai_family, AF_INET);
+    EXPECT_EQ(::poll(&p, 1, 0), 0);
 }
 
 // A port on the built-in modem, read into one growing text.

@@ -71,7 +71,7 @@ struct NetModem {
 // to_port, bytes for the far side into to_net.
 void modem_port_bytes(NetModem& m, const unsigned char* data, std::size_t size);
 void modem_take_call(NetModem& m);         // a call on the listening socket
-void modem_resolved(NetModem& m);          // the name dialed has its answer
+void modem_resolved(NetModem& m);          // the resolver signalled its answer
 void modem_connected(NetModem& m);         // the connect under way is done
 void modem_timers(NetModem& m);            // guard time, rings, time-outs
 int modem_next_timeout(const NetModem& m); // real ms to the next, or -1

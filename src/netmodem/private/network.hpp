@@ -2,6 +2,7 @@
 // non-blocking connects, and the listening socket for calls coming in.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -9,13 +10,16 @@ struct addrinfo;
 
 namespace netmodem {
 
-// One name being resolved by a helper thread. The modem polls done_fd (an
-// eventfd, readable once the answer is in); it may drop the job at any
+// One name being resolved by a helper thread. The helper writes error and
+// addresses, publishes them by setting answered (release), then signals
+// done_fd (an eventfd) for the modem's poll. The modem reads the answer
+// only after resolve_answered said it is in; it may drop the job at any
 // time, and the helper frees it when it is done.
 struct ResolveJob {
     std::string host;
     std::string service;
     int done_fd = -1;
+    std::atomic<bool> answered{false};
     int error = 0; // getaddrinfo's result
     addrinfo* addresses = nullptr;
     ~ResolveJob();
@@ -23,6 +27,10 @@ struct ResolveJob {
 
 // Starts resolving host and port; nullptr when no helper can be started.
 std::shared_ptr<ResolveJob> resolve_start(const char* host, int port);
+// True once the answer is in (acquiring what the helper wrote, so error
+// and addresses may then be read); its signal is taken, so done_fd no
+// longer wakes a poll. False while the helper is still at work.
+bool resolve_answered(ResolveJob& job);
 
 // A non-blocking connect to the address: the socket, or -1 with errno. A
 // socket whose connect is in progress becomes writable when it is done.
