@@ -237,6 +237,11 @@ TEST_F(HelplibTool, RefusesWhatIsNotAFileOrAPipe) {
 }
 
 TEST_F(HelplibTool, RunningOutOfMemoryIsAMessage) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer maps its shadow memory past any ulimit -v";
+#endif
+#endif
     write_file(dir / "big", std::string(64 << 20, 'x'));
     ToolRun run = helplib("build lib.arc --method store big", true);
     ToolRun limited = run_in(
