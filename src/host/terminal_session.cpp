@@ -6,6 +6,7 @@
 #include "host/video_memory.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +40,11 @@ constexpr int restoring_signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGINT,    SIG
                                      SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
                                      SIGTRAP, SIGSTKFLT, SIGIO,   SIGPWR};
 
-// Only async-signal-safe calls: write, tcsetattr, signal, raise.
+// Only async-signal-safe calls: write, tcsetattr, signal, raise. The
+// signal raised again stays blocked until the handler returns, so the
+// handler returns into the interrupted code first: errno is given back.
 void on_fatal_signal(int sig) {
+    int saved_errno = errno;
     if (session.state.backend == Backend::terminal) {
         const char* restore = presenter_restore_sequence();
         write_all(presenter_output_fd(), restore, std::strlen(restore));
@@ -50,6 +54,7 @@ void on_fatal_signal(int sig) {
     run_exit_cleanups();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+    errno = saved_errno;
 }
 
 void install_handlers() {
