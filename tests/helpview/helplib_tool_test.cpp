@@ -238,8 +238,8 @@ TEST_F(HelplibTool, RefusesWhatIsNotAFileOrAPipe) {
 
 TEST_F(HelplibTool, RunningOutOfMemoryIsAMessage) {
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer maps its shadow memory past any ulimit -v";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers map their shadow memory past any ulimit -v";
 #endif
 #endif
     write_file(dir / "big", std::string(64 << 20, 'x'));
