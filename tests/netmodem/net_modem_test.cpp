@@ -819,12 +819,16 @@ TEST_F(NetModemCall, ATraceFileThatCannotBeOpenedMakesThePortUnavailable) {
 // descriptor limit the test may lower.
 TEST_F(NetModemCall, AFailedWaitInTheModemEndsTheCallWithNoCarrierAndATraceLine) {
     settings.trace_path = dir + "/modem.log";
-    testing_net::LoopbackSystem system;
-    ASSERT_TRUE(system.start(false));
-    write_book("555-0190 " + system.address() + " raw\n");
+    // The far system's thread starts in the child: the child of a process
+    // that runs threads may make only async-signal-safe calls, and the
+    // modem starts threads of its own.
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        testing_net::LoopbackSystem system;
+        if (!system.start(false))
+            ::_exit(4);
+        write_book("555-0190 " + system.address() + " raw\n");
         open_port();
         send("ATDT555-0190\r");
         if (!expect("CONNECT\r\nWelcome"))
