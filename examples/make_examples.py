@@ -13,7 +13,10 @@ fields quoted where they hold commas or quotes, quotes inside doubled, CR LF
 line ends and no line end after the last row. Fields: 1 name, 2 company,
 3 street, 4 suite, 5 city, 6 state, 7 ZIP, as the options files expect.
 
-The options files hold the 59 lines the program reads and writes.
+The options files hold the 74 lines the program reads and writes: the 59
+of the layouts, addresses and colours, the field names flag, and the label
+and envelope pages (pitch, line spacing, paper, orientation, custom width
+and height in inches, font).
 Run it again to regenerate them; the output is the same every time.
 """
 import random
@@ -111,8 +114,13 @@ with open("CLIENTS.CSV", "wb") as f:
     f.write(b"\xef\xbb\xbf" + text.encode("utf-8"))
 
 
+LABEL_PAGE = ["10", "6", "LETTER", "PORTRAIT", "8.5", "11", "DejaVu Sans Mono"]
+ENVELOPE_PAGE = ["10", "6", "#10", "LANDSCAPE", "8.5", "11", "DejaVu Sans Mono"]
+
+
 def options(dest, data, labels, label_pre, label_post, label_block, envelopes, env_pre,
-            env_post, env_block, display=1, colors=(7, 23, 112, 79, 15, 31)):
+            env_post, env_block, display=1, colors=(7, 23, 112, 79, 15, 31),
+            label_page=LABEL_PAGE, envelope_page=ENVELOPE_PAGE, field_names="NO"):
     lines = [dest, data, str(display)] + [str(c) for c in colors]
     lines += labels + [label_pre, label_post]
     for prefix, text in label_block:
@@ -120,7 +128,8 @@ def options(dest, data, labels, label_pre, label_post, label_block, envelopes, e
     lines += envelopes + [env_pre, env_post]
     for part in env_block:
         lines += list(part)
-    assert len(lines) == 59, len(lines)
+    lines += [field_names] + label_page + envelope_page
+    assert len(lines) == 74, len(lines)
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
@@ -137,15 +146,17 @@ with open("PELTAR.$Y$", "wb") as f:
 
 # The common laser sheet of 30 labels: three across, 2.625 x 1 inch at a
 # pitch of 2.75 x 1 inch, 0.5 inch from the top and 0.1875 inch from the
-# left. Printed into LABELS.PDF by the text filter with PELTAR_CPI=12 (and 6
-# lines per inch): 33 columns and 6 lines a label, the text 4 columns (half
+# left. Printed into LABELS.PDF by the text filter at 12 characters (and 6
+# lines) per inch: 33 columns and 6 lines a label, the text 4 columns (half
 # the left margin of 8) and 4 lines from the sheet's corner, so it starts
 # about 1/7 inch from the left and 1/6 inch from the top of each label; a
 # form feed ends each sheet.
 with open("LASER30.$Y$", "wb") as f:
     f.write(options("LABELS.PDF", "CUSTOMER.TXT",
                     ["0", "4", "8", "6", "33", "3", "10", "1", "NO"], "", "", address,
-                    default_envelopes, "", "", default_env_block))
+                    default_envelopes, "", "", default_env_block,
+                    label_page=["12", "6", "LETTER", "PORTRAIT", "8.5", "11",
+                                "DejaVu Sans Mono"]))
 
 # Two across, 4 inch labels 1.5 inches high (9 lines), 7 rows a page.
 with open("TWOACROS.$Y$", "wb") as f:

@@ -1,8 +1,9 @@
 // Fuzzes the options file reader: the input is read as the options file,
 // saved, and read and saved again. Each text value saved must be the one the
-// file gives, worked out here, and the two saved files must agree (what is
-// saved reads back the same). Every line of the input is also checked as an
-// options file name, in a buffer with just the room the completion needs.
+// file gives, worked out here, each page setting saved one the page may
+// take, and the two saved files must agree (what is saved reads back the
+// same). Every line of the input is also checked as an options file name, in
+// a buffer with just the room the completion needs.
 #include "fuzz_support.hpp"
 
 #include "host/headless.hpp"
@@ -27,7 +28,10 @@ namespace {
 
 constexpr unsigned char guard_byte = 0xA5;
 constexpr std::size_t guard_size = 16;
-constexpr int option_lines = 59;
+constexpr int option_lines = 74;
+// Lines 61-74: the label page's seven settings, then the envelope page's.
+constexpr int first_page_line = 60;
+constexpr int page_lines = 7;
 // Lines 3-9 hold the display kind and the six colours, read five characters
 // at a time.
 constexpr int first_number_line = 2, last_number_line = 8, number_width = 5;
@@ -56,20 +60,21 @@ std::vector<std::string> split_lines(const std::string& text, const std::string&
 
 // Each line's limit, by the last line of each run: the two names, the
 // colour numbers (0: written by the program, not checked here), the label
-// numbers, printer strings and address parts, then those of the envelopes.
+// numbers, printer strings and address parts, then those of the envelopes,
+// the field names flag, and the pages (0: their values are checked below).
 int line_limit(int line) {
     struct Run {
         int last, limit;
     };
-    static constexpr Run runs[] = {{1, 40},  {8, 0},  {17, 4},  {19, 80},
-                                   {29, 40}, {36, 4}, {38, 80}, {58, 40}};
+    static constexpr Run runs[] = {{1, 40}, {8, 0},   {17, 4},  {19, 80}, {29, 40},
+                                   {36, 4}, {38, 80}, {58, 40}, {59, 4}};
     for (Run run : runs)
         if (line <= run.last)
             return run.limit;
     return 0;
 }
 
-// The 59 values as the reader should take them from the file, worked out
+// The values as the reader should take them from the file, worked out
 // here: text mode (the data ends at Ctrl-Z, a CR before LF is dropped),
 // lines of more than 512 characters broken after 512 with the next
 // character lost, each value cut to its limit, at a NUL, and trimmed of
@@ -116,14 +121,21 @@ void check_round_trip(const std::string& path, const std::vector<std::string>& e
     std::vector<std::string> saved = split_lines(first, "\r\n");
     fuzz::require(saved.size() == option_lines && first.size() >= 2 &&
                       first.compare(first.size() - 2, 2, "\r\n") == 0,
-                  "the options file is saved as 59 CR LF lines");
+                  "the options file is saved as 74 CR LF lines");
     for (int i = 0; i < option_lines; ++i)
         if (line_limit(i) > 0)
             fuzz::require(saved[static_cast<std::size_t>(i)] ==
                               expected[static_cast<std::size_t>(i)],
                           "a value is read as the file gives it");
+    for (int i = first_page_line; i < option_lines; ++i) {
+        label::PageSettings page = label::default_label_page();
+        label::PageField field = label::page_fields[(i - first_page_line) % page_lines];
+        fuzz::require(
+            label::set_page_field(page, field, saved[static_cast<std::size_t>(i)].c_str()),
+            "a page setting is saved as a value the page may take");
+    }
     std::vector<std::string> again = split_lines(load_and_save(path), "\r\n");
-    fuzz::require(again.size() == option_lines, "the saved file reads back as 59 lines");
+    fuzz::require(again.size() == option_lines, "the saved file reads back as 74 lines");
     for (int i = 0; i < option_lines; ++i) {
         const std::string& a = saved[static_cast<std::size_t>(i)];
         const std::string& b = again[static_cast<std::size_t>(i)];

@@ -1,5 +1,8 @@
-// The options file: 59 text lines in a fixed order holding every setting of
-// both modes, its name rules, the name prompt, reading and saving.
+// The options file: text lines in a fixed order holding every setting of
+// both modes, its name rules, the name prompt, reading and saving. The first
+// 59 are the layouts, addresses and colours; the lines after them were added
+// later (field names, then each mode's page), and a file without them reads
+// as those settings' defaults.
 #include "label/options_file.hpp"
 
 #include "dos/dos_file.hpp"
@@ -66,7 +69,7 @@ std::int16_t* number_field(int index) {
     return fields[index];
 }
 
-// Lines 10-59 after the two names and the seven numbers.
+// Lines 10-60 after the two names and the seven numbers.
 template <typename Fn> void for_each_layout_line(Fn fn) {
     Settings& s = settings();
     LabelSettings& l = s.labels;
@@ -90,6 +93,13 @@ template <typename Fn> void for_each_layout_line(Fn fn) {
         fn(text_line(line.to_prefix, address_limit));
         fn(text_line(line.to_data, address_limit));
     }
+    fn(text_line(s.field_names, setting_limit));
+}
+
+// Lines 61-67 (labels) and 68-74 (envelopes): each mode's page.
+template <typename Fn> void for_each_page(Fn fn) {
+    fn(settings().label_page, default_label_page());
+    fn(settings().envelope_page, default_envelope_page());
 }
 
 bool legal_name_char(unsigned char c) {
@@ -138,6 +148,16 @@ void load_options() {
         read_option_line(f, t.limit, line);
         set_text(t.field, t.size, line);
     });
+    // A page line that is missing, or holds what the setting cannot take,
+    // reads as the default: the file means the same whatever was set
+    // before it was read.
+    for_each_page([&](PageSettings& page, PageSettings read) {
+        for (PageField field : page_fields) {
+            read_option_line(f, font_capacity, line);
+            set_page_field(read, field, line);
+        }
+        page = read;
+    });
 }
 
 void save_options() {
@@ -152,6 +172,10 @@ void save_options() {
     for (int i = 0; i < 6; ++i)
         add(std::to_string(*number_field(i)).c_str());
     for_each_layout_line([&](TextLine t) { add(t.field); });
+    for_each_page([&](const PageSettings& page, const PageSettings&) {
+        for (PageField field : page_fields)
+            add(page_field_text(page, field).c_str());
+    });
     // The old file stays as it was when the new one cannot be written whole.
     dos::ReplaceReport failure;
     if (dos::dos_replace_file(settings().options_file, text, &failure) != 0)

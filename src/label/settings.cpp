@@ -52,6 +52,10 @@ void reset_settings(Mode mode) {
     set_text(e.copies, "1");
     set_text(e.pause, "YES");
 
+    set_text(s.field_names, "NO");
+    s.label_page = default_label_page();
+    s.envelope_page = default_envelope_page();
+
     static const char* const field_refs[address_lines] = {"<1>", "<2>", "<3>", "<4>", "<5>"};
     for (int i = 0; i < address_lines; ++i) {
         set_text(s.label_block[i].data, field_refs[i]);

@@ -3,6 +3,7 @@
 // print runs. The colours and display kind are in label/display.hpp.
 #pragma once
 
+#include "label/page_settings.hpp"
 #include "screen/primitives.hpp"
 
 namespace label {
@@ -64,6 +65,10 @@ struct Settings {
     char envelope_postprt[printer_string_capacity + 1];
     LabelLine label_block[address_lines];
     EnvelopeLine envelope_block[address_lines];
+    // "First Record Holds Field Names", kept as the options file gives it.
+    char field_names[number_capacity + 1];
+    PageSettings label_page;
+    PageSettings envelope_page;
 };
 
 Settings& settings();

@@ -298,7 +298,7 @@ TEST(PeltarPrintingE2E, SavedOptionsAreThereAtTheNextStart) {
     }
     std::string saved = slurp(dir.path / "MINE.$Y$");
     EXPECT_EQ(saved.substr(0, 10), "ENVL.PRN\r\n");
-    EXPECT_EQ(count(saved, "\r\n"), 59);
+    EXPECT_EQ(count(saved, "\r\n"), 74);
 
     TmuxSession again({peltar(), "E", "mine"}, dir.str());
     ASSERT_TRUE(again.wait_for("Printer Destination: ENVL.PRN"));

@@ -31,16 +31,26 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+void expect_same_page(const label::PageSettings& got, const label::PageSettings& want) {
+    EXPECT_EQ(got.cpi, want.cpi);
+    EXPECT_EQ(got.lpi, want.lpi);
+    EXPECT_EQ(got.paper, want.paper);
+    EXPECT_EQ(got.orientation, want.orientation);
+    EXPECT_EQ(got.custom_width, want.custom_width);
+    EXPECT_EQ(got.custom_height, want.custom_height);
+    EXPECT_STREQ(got.font, want.font);
+}
+
 class OptionsFile : public LabelTest {
   protected:
     static void use_file(const char* name) { label::set_text(settings().options_file, name); }
 };
 
-TEST_F(OptionsFile, DefaultsAreWrittenAsFiftyNineLines) {
+TEST_F(OptionsFile, DefaultsAreWrittenInTheirLines) {
     label::reset_settings(label::Mode::label);
     label::save_options();
     std::vector<std::string> lines = lines_of(read_file("PELTAR.$Y$"));
-    ASSERT_EQ(lines.size(), 59u);
+    ASSERT_EQ(lines.size(), 74u);
     std::vector<std::string> head(lines.begin(), lines.begin() + 23);
     EXPECT_EQ(head, (std::vector<std::string>{"LPT1", "",   "1", "7", "23", "112", "79", "15",
                                               "31",   "60", "1", "5", "6",  "40",  "2",  "10",
@@ -49,6 +59,106 @@ TEST_F(OptionsFile, DefaultsAreWrittenAsFiftyNineLines) {
     EXPECT_EQ(lines[36], "YES"); // envelope pause
     EXPECT_EQ(lines[42], "<1>"); // 'To' data of line 1
     EXPECT_EQ(lines[58], "<5>");
+    // After the 59 of the layouts: field names, then the two pages.
+    std::vector<std::string> tail(lines.begin() + 59, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"NO", "10", "6", "LETTER", "PORTRAIT", "8.5", "11",
+                                              "DejaVu Sans Mono", "10", "6", "#10", "LANDSCAPE",
+                                              "8.5", "11", "DejaVu Sans Mono"}));
+}
+
+// A file of the 59 lines alone, written before the page was kept there,
+// prints as it always did: 10 characters and 6 lines per inch, labels on the
+// system's paper, envelopes on #10 envelopes lying down.
+TEST_F(OptionsFile, AFileWithoutThePageReadsWithTheDefaultPages) {
+    label::reset_settings(label::Mode::label);
+    label::save_options();
+    std::vector<std::string> lines = lines_of(read_file("PELTAR.$Y$"));
+    std::string old_layout;
+    for (int i = 0; i < 59; ++i)
+        old_layout += lines[static_cast<std::size_t>(i)] + "\r\n";
+    write_file("OLD.$Y$", old_layout);
+    for (label::Paper system : {label::Paper::letter, label::Paper::a4}) {
+        label::configure_page_environment({system, 0, 0});
+        label::reset_settings(label::Mode::label);
+        label::PageSettings& l = settings().label_page;
+        l.cpi = 17;
+        l.paper = label::Paper::legal; // a page set before the file is read
+        settings().envelope_page.lpi = 3;
+        use_file("OLD.$Y$");
+        label::load_options();
+        using label::Orientation;
+        expect_same_page(l, {10, 6, system, Orientation::portrait, 8.5, 11, "DejaVu Sans Mono"});
+        expect_same_page(settings().envelope_page,
+                         {10, 6, label::Paper::envelope_10, Orientation::landscape, 8.5, 11,
+                          "DejaVu Sans Mono"});
+        EXPECT_STREQ(settings().field_names, "") << "a missing line reads as empty: off";
+    }
+    label::configure_page_environment({});
+}
+
+// Each page line read as written, in any case and with a decimal comma;
+// what the setting cannot take reads as its default, the rest of the page
+// as the file gives it.
+TEST_F(OptionsFile, PageLinesReadTheirValuesAndTheDefaultForNonsense) {
+    const struct {
+        int line; // 61-67: the label page
+        const char* text;
+        const char* saved;                    // as read back and saved again
+        const char* envelope_saved = nullptr; // when the envelope's default differs
+    } cases[] = {
+        {61, "12", "12"},
+        {61, "16,67", "16.67"},
+        {61, " 15 ", "15"},
+        {61, "0", "10"},
+        {61, "1000", "10"},
+        {61, "-12", "10"},
+        {61, "1e3", "10"},
+        {61, "twelve", "10"},
+        {61, "", "10"},
+        {62, "8", "8"},
+        {62, "100.5", "6"},
+        {63, "a4", "A4"},
+        {63, "comm10", "#10"},
+        {63, "Monarch", "MONARCH"},
+        {63, "A3", "LETTER", "#10"},
+        {64, "landscape", "LANDSCAPE"},
+        {64, "sideways", "PORTRAIT", "LANDSCAPE"},
+        {65, "4.25", "4.25"},
+        {65, "0", "8.5"},
+        {65, "0.5", "8.5"},
+        {66, "100", "100"},
+        {66, "101", "11"},
+        {66, "-6", "11"},
+        {67, "Liberation Mono", "Liberation Mono"},
+        {67, "", "DejaVu Sans Mono"},
+    };
+    label::reset_settings(label::Mode::label);
+    label::save_options();
+    std::vector<std::string> defaults = lines_of(read_file("PELTAR.$Y$"));
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = defaults;
+        lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+        lines[static_cast<std::size_t>(c.line - 1 + 7)] = c.text; // the envelope's too
+        std::string file;
+        for (const std::string& l : lines)
+            file += l + "\r\n";
+        write_file("CASE.$Y$", file);
+        label::reset_settings(label::Mode::label);
+        use_file("CASE.$Y$");
+        label::load_options();
+        label::save_options();
+        std::vector<std::string> saved = lines_of(read_file("CASE.$Y$"));
+        ASSERT_EQ(saved.size(), 74u);
+        EXPECT_EQ(saved[static_cast<std::size_t>(c.line - 1)], c.saved) << c.line << " " << c.text;
+        const char* envelope = c.envelope_saved ? c.envelope_saved : c.saved;
+        EXPECT_EQ(saved[static_cast<std::size_t>(c.line - 1 + 7)], envelope) << c.text;
+        for (int line = 61; line <= 74; ++line)
+            if (line != c.line && line != c.line + 7) {
+                EXPECT_EQ(saved[static_cast<std::size_t>(line - 1)],
+                          defaults[static_cast<std::size_t>(line - 1)])
+                    << "line " << line << " with " << c.text;
+            }
+    }
 }
 
 TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
@@ -73,6 +183,13 @@ TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
     }
     label::set_text(s.envelopes.tolmar, "45");
     label::set_text(s.envelope_preprt, "\\27&l81A");
+    label::set_text(s.field_names, "YES");
+    const label::PageSettings label_page = {
+        12, 8, label::Paper::a4, label::Orientation::landscape, 4.25, 6, "DejaVu Sans Mono:bold"};
+    const label::PageSettings envelope_page = {
+        16.67, 3, label::Paper::custom, label::Orientation::portrait, 9, 3.875, "Noto Sans Mono"};
+    s.label_page = label_page;
+    s.envelope_page = envelope_page;
     use_file("SAVED.$Y$");
     label::save_options();
     std::string first = read_file("SAVED.$Y$");
@@ -91,6 +208,9 @@ TEST_F(OptionsFile, ASavedFileBringsBackEverySetting) {
     EXPECT_STREQ(s.label_block[3].data, "  <3> line");
     EXPECT_EQ(std::string(s.envelope_block[4].to_data), std::string(40, 'e'));
     EXPECT_STREQ(s.envelopes.tolmar, "45");
+    EXPECT_STREQ(s.field_names, "YES");
+    expect_same_page(s.label_page, label_page);
+    expect_same_page(s.envelope_page, envelope_page);
     use_file("AGAIN.$Y$");
     label::save_options();
     EXPECT_EQ(read_file("AGAIN.$Y$"), first);
@@ -214,7 +334,7 @@ TEST_F(OptionsFile, ASaveThroughALinkWritesOnlyARegularFile) {
     use_file("OTHER.$Y$");
     label::save_options();
     EXPECT_TRUE(std::filesystem::is_symlink("OTHER.$Y$"));
-    EXPECT_EQ(lines_of(read_file("other.txt")).size(), 59u);
+    EXPECT_EQ(lines_of(read_file("other.txt")).size(), 74u);
 }
 
 TEST_F(OptionsFile, NamesFollowTheRules) {
