@@ -22,12 +22,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link (ncursesw, the C++ runtime) come from
-# dpkg-shlibdeps; printing goes through the CUPS client tools, and the text
-# and PDF output through the CUPS filters.
+# The libraries the programs link (ncursesw, cairo, fontconfig, the C++
+# runtime) come from dpkg-shlibdeps; printing goes through the CUPS client
+# tools, and typeset pages are set in DejaVu Sans Mono unless told otherwise.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-client)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, cups-filters")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups)
 
 # The copyright file is LICENSE under a line naming the package; the
 # changelogs are CHANGELOG.md as it is and in Debian's form.

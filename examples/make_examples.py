@@ -146,16 +146,18 @@ with open("PELTAR.$Y$", "wb") as f:
 
 # The common laser sheet of 30 labels: three across, 2.625 x 1 inch at a
 # pitch of 2.75 x 1 inch, 0.5 inch from the top and 0.1875 inch from the
-# left. Printed into LABELS.PDF by the text filter at 12 characters (and 6
-# lines) per inch: 33 columns and 6 lines a label, the text 4 columns (half
-# the left margin of 8) and 4 lines from the sheet's corner, so it starts
-# about 1/7 inch from the left and 1/6 inch from the top of each label; a
-# form feed ends each sheet.
+# left, on Letter paper. Typeset into LABELS.PDF at 12 characters and 8 lines
+# per inch: 33 columns and 8 lines a label, the text 4 columns (half the left
+# margin of 8) and 5 lines from the sheet's corner, so that it starts 1/7
+# inch from the left and 1/8 inch from the top of each label and five lines
+# of up to 29 characters stay inside it; a form feed ends each sheet.
 with open("LASER30.$Y$", "wb") as f:
     f.write(options("LABELS.PDF", "CUSTOMER.TXT",
-                    ["0", "4", "8", "6", "33", "3", "10", "1", "NO"], "", "", address,
+                    ["0", "5", "8", "8", "33", "3", "10", "1", "NO"], "", "",
+                    [("", "<1>"), ("", "<2>"), ("", "<3>"), ("", "<4>"),
+                     ("", "<5>, <6>  <7>")],
                     default_envelopes, "", "", default_env_block,
-                    label_page=["12", "6", "LETTER", "PORTRAIT", "8.5", "11",
+                    label_page=["12", "8", "LETTER", "PORTRAIT", "8.5", "11",
                                 "DejaVu Sans Mono"]))
 
 # Two across, 4 inch labels 1.5 inches high (9 lines), 7 rows a page.

@@ -35,8 +35,9 @@ echo "package-test: built $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libncursesw* ]] || fail "Depends lacks the ncursesw runtime: $depends"
+[[ "$depends" == *libcairo2* ]] || fail "Depends lacks the cairo runtime: $depends"
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *cups-client* ]] || fail "no cups-client recommendation"
-[[ "$(dpkg-deb -f "$deb" Suggests)" == *cups-filters* ]] || fail "no cups-filters suggestion"
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *fonts-dejavu-core* ]] || fail "no font recommendation"
 
 root="$work/root"
 dpkg -x "$deb" "$root"

@@ -17,17 +17,6 @@ const char* value_of(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// A per-inch figure from 1 to 100; anything else keeps the default.
-void read_per_inch(const char* name, double* figure) {
-    const char* text = value_of(name);
-    if (!text)
-        return;
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end != text && *end == '\0' && value >= 1 && value <= 100)
-        *figure = value;
-}
-
 } // namespace
 
 void read_dos_environment() {
@@ -45,9 +34,7 @@ void read_dos_environment() {
     else if (const char* printer = value_of("PRINTER"))
         settings.default_queue = printer;
     const char* mode = value_of("PELTAR_LP_MODE");
-    settings.lpt_typeset = mode && std::strcmp(mode, "text") == 0;
-    read_per_inch("PELTAR_CPI", &settings.cpi);
-    read_per_inch("PELTAR_LPI", &settings.lpi);
+    settings.lpt_pdf = mode && std::strcmp(mode, "text") == 0;
     dos::dos_configure(std::move(settings));
 }
 

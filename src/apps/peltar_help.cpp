@@ -30,22 +30,26 @@ and overwrite in a field.
 The printer destination is any file, or LPT1, LPT2, LPT3 or PRN (which is
 LPT1) for the print spooler: each print run becomes one raw job for lp -o raw,
 each page or envelope its own job when the pause is on. A destination ending
-in .pdf is typeset into that PDF file through the CUPS text filter.
+in .pdf is typeset into that PDF file, on the page the options file gives
+for the mode (pitch, line spacing, paper, orientation, font).
 
 environment:
   PELTAR_LPT1, PELTAR_LPT2, PELTAR_LPT3
                    the print queue of LPT1, LPT2 or LPT3
   LPDEST, PRINTER  the print queue when PELTAR_LPTn is not set (LPDEST first);
                    else the default queue
-  PELTAR_LP_MODE   text: the printer devices send PDF pages typeset by the
-                   CUPS text filter (cupsfilter) instead of raw text, as .pdf
-                   destinations do; set-up and reset strings are not sent then
+  PELTAR_LP_MODE   text: the printer devices send typeset PDF pages instead
+                   of raw text, as .pdf destinations do; set-up and reset
+                   strings are not sent then
   PELTAR_CPI, PELTAR_LPI
-                   characters and lines per inch for the text filter, 1 to
-                   100 (10 and 6)
+                   characters and lines per inch of typeset pages for this
+                   run, 1 to 100, over the options file's
+  PAPERSIZE, PAPERCONF
+                   the system's paper size (else /etc/papersize, else
+                   Letter): the label page of a new options file
   PELTAR_CHARSET   CP437 or UTF-8: the encoding of raw printed output (by
                    default UTF-8 when the data file is UTF-8, code page 437
-                   otherwise; the text filter always gets UTF-8)
+                   otherwise; typeset pages always get every letter)
   HELPTEMP, TEMP   the folder for the help viewer's temporary files (HELPTEMP
                    first; the current folder when neither is set)
   TMPDIR           where temporary files go when that folder cannot take them,

@@ -6,7 +6,7 @@ namespace apps {
 
 // Both programs: where helper programs and temporary files are, and where
 // the printer devices print (PATH, TMPDIR, PELTAR_LPT1-3, LPDEST, PRINTER,
-// PELTAR_LP_MODE, PELTAR_CPI, PELTAR_LPI).
+// PELTAR_LP_MODE).
 void read_dos_environment();
 // peltar: the printed text's charset (PELTAR_CHARSET), the help viewer's
 // folder (HELPTEMP, else TEMP), and the printed page's pitch and line

@@ -49,7 +49,8 @@ bool ends_in_pdf(const char* dos_name) {
 
 DosFile DosFile::open_job(const PrinterTarget& target, Translation translation) {
     DosFile file;
-    file.translation = translation;
+    // A PDF is bytes as they are.
+    file.translation = target.pdf || !target.pdf_path.empty() ? Translation::raw : translation;
     file.job = printer_job_open(target, &file.last_problem);
     if (file.job)
         file.kind = Kind::printer;
@@ -267,8 +268,11 @@ int DosFile::close() {
             discard(); // the job lacks bytes: offering it again would not help
             return -1;
         }
-        if (printer_job_submit(job.get(), &last_problem) != 0)
-            return -1; // still open, to be offered again or given up
+        if (printer_job_submit(job.get(), &last_problem) != 0) {
+            if (!printer_job_to_spooler(job.get()))
+                discard(); // a PDF file is put in place once or not at all
+            return -1;     // a queue's job stays, to be offered again or given up
+        }
         job.reset();
     }
     kind = Kind::closed;
@@ -292,8 +296,8 @@ DosFile dos_open_printer(const char* dos_name) {
     if (dos_name && *dos_name && !dos_is_device(dos_name) && ends_in_pdf(dos_name)) {
         PrinterTarget target;
         target.pdf_path = dos_resolve(dos_name);
-        target.text_filter = true;
-        return DosFile::open_job(target, Translation::text);
+        target.pdf = true;
+        return DosFile::open_job(target, Translation::raw);
     }
     return dos_open(dos_name, OpenMode::write, Translation::text);
 }

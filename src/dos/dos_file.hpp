@@ -80,15 +80,18 @@ struct DosFile final {
 
     // Closes and, for the printer, hands the job over. 0 on success, -1 when
     // the data could not be written or the job was refused (problem says
-    // why). A printer job that was not taken stays open: close() offers it
-    // again, discard() gives it up.
+    // why). A queue's job that was not taken stays open: close() offers it
+    // again, discard() gives it up; a PDF file that could not be put in
+    // place is given up (the older file stays).
     int close();
     // Closes without printing: a printer job is thrown away.
     void discard();
-    // A printer job for a queue (not typeset into a file).
+    // A printer job for a queue (not a PDF file).
     bool to_spooler() const { return kind == Kind::printer && printer_job_to_spooler(job.get()); }
-    // Typeset by the text filter: line-printer codes mean nothing there.
-    bool typeset() const { return kind == Kind::printer && printer_job_typeset(job.get()); }
+    // A printer job whose bytes are a PDF document: the caller typesets its
+    // text and writes the PDF (in raw mode), and line-printer codes mean
+    // nothing there.
+    bool wants_pdf() const { return kind == Kind::printer && printer_job_pdf(job.get()); }
     // A printer job (a queue's, or a PDF file's).
     bool is_printer() const { return kind == Kind::printer; }
     // Why the last open, write or close failed.
@@ -134,8 +137,8 @@ struct DosFile final {
 DosFile dos_open(const char* dos_name, OpenMode mode, Translation translation);
 
 // Opens a print destination for writing as text: a printer device, a file
-// whose name ends in ".pdf" (the text is typeset into it by the text filter
-// when the destination is closed), or any other file. problem says why it
+// whose name ends in ".pdf" (a job that wants a PDF document, put in the
+// file's place when it is closed), or any other file. problem says why it
 // is not open.
 DosFile dos_open_printer(const char* dos_name);
 

@@ -18,12 +18,9 @@ struct DosSettings {
     // default (LPDEST, else PRINTER, as CUPS reads them).
     std::string lpt_queues[3];
     std::string default_queue;
-    // The printer devices typeset their text as PDF (PELTAR_LP_MODE=text).
-    bool lpt_typeset = false;
-    // The typeset page's characters and lines per inch (PELTAR_CPI,
-    // PELTAR_LPI).
-    double cpi = 10;
-    double lpi = 6;
+    // The printer devices take PDF documents, typeset by the program
+    // (PELTAR_LP_MODE=text).
+    bool lpt_pdf = false;
 };
 
 void dos_configure(DosSettings settings);

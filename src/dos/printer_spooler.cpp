@@ -1,6 +1,6 @@
 // The CUPS side of printing: finding and checking the queue with lpstat,
-// typesetting with cupsfilter, submitting with lp, each with a fixed
-// argument list and a deadline.
+// submitting with lp, each with a fixed argument list and a deadline; and
+// PDF files put in place whole.
 #include "dos/printer_spooler.hpp"
 
 #include "dos/dos_settings.hpp"
@@ -11,12 +11,10 @@
 #include "host/unique_fd.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,11 +23,14 @@
 namespace dos {
 
 struct PrinterJob {
-    host::UniqueFd fd; // the job's bytes so far
+    host::UniqueFd spool; // a queue's job: its bytes so far
+    // A PDF file's job: its new contents, beside it until the job is
+    // submitted.
+    FileReplacement file;
     std::uint64_t size = 0;
     PrinterTarget target;
-    std::string lp;         // lp, when the job goes to a queue
-    std::string cupsfilter; // cupsfilter, when it is typeset
+    std::string lp; // lp, when the job goes to a queue
+    int fd() const { return target.pdf_path.empty() ? spool.fd : file.fd.fd; }
 };
 
 namespace {
@@ -39,9 +40,6 @@ constexpr int query_budget_ms = 4500;
 // a large job is given time to travel on top.
 constexpr int submit_base_ms = 5000;
 constexpr std::uint64_t submit_bytes_per_ms = 4096;
-// Typesetting is local work that grows with the job.
-constexpr int typeset_base_ms = 60000;
-constexpr std::uint64_t typeset_bytes_per_ms = 512;
 
 // Notes a write that failed for errno's reason; false, to return.
 bool failed_write(PrinterProblem* problem) {
@@ -78,12 +76,6 @@ bool sound_queue_name(const std::string& name) {
         if (c <= ' ' || c >= 0x7F || c == '/' || c == '\\' || c == '#' || c == '\'' || c == '"')
             return false;
     return true;
-}
-
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 struct Deadline {
@@ -159,49 +151,6 @@ bool check_queue(std::string* queue, PrinterProblem* problem) {
     return true;
 }
 
-// True when cupsfilter can turn plain text into PDF here.
-bool text_filter_ready(const std::string& cupsfilter) {
-    CommandResult r = run_command(
-        cupsfilter,
-        {"cupsfilter", "--list-filters", "-i", "text/plain", "-m", "application/pdf", "/dev/null"},
-        -1, query_budget_ms);
-    return r.exit_status == 0 && r.output.find("texttopdf") != std::string::npos;
-}
-
-// Typesets the job's text into out_fd: no page margins, the layout settings'
-// characters and lines per inch, long lines cut rather than wrapped so that
-// every line keeps its place.
-bool typeset(PrinterJob* job, int out_fd, PrinterProblem* problem) {
-    if (::lseek(job->fd.fd, 0, SEEK_SET) != 0)
-        return failed_write(problem);
-    std::vector<std::string> argv = {"cupsfilter",
-                                     "-i",
-                                     "text/plain",
-                                     "-m",
-                                     "application/pdf",
-                                     "-o",
-                                     "cpi=" + number_text(printer_cpi()),
-                                     "-o",
-                                     "lpi=" + number_text(printer_lpi()),
-                                     "-o",
-                                     "page-left=0",
-                                     "-o",
-                                     "page-right=0",
-                                     "-o",
-                                     "page-top=0",
-                                     "-o",
-                                     "page-bottom=0",
-                                     "-o",
-                                     "wrap=false"};
-    int timeout = typeset_base_ms + static_cast<int>(job->size / typeset_bytes_per_ms);
-    CommandResult r = run_command(job->cupsfilter, argv, job->fd.fd, timeout, out_fd);
-    if (r.exit_status != 0) {
-        problem->failure = PrinterFailure::text_filter_failed;
-        return false;
-    }
-    return true;
-}
-
 // Hands bytes_fd to lp for the job's queue.
 bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterProblem* problem) {
     if (::lseek(bytes_fd, 0, SEEK_SET) != 0)
@@ -209,16 +158,23 @@ bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterP
     std::vector<std::string> argv = {"lp", "-s"};
     if (!job->target.queue.empty())
         argv.insert(argv.end(), {"-d", job->target.queue});
-    if (job->target.text_filter) {
+    if (job->target.pdf) {
         // The PDF's pages are the printer's pages: never scaled to fit.
         argv.insert(argv.end(), {"-o", "print-scaling=none"});
     } else {
         argv.insert(argv.end(), {"-o", "raw"});
     }
     int timeout = submit_base_ms + static_cast<int>(size / submit_bytes_per_ms);
-    CommandResult r = run_command(job->lp, argv, bytes_fd, timeout);
+    // lp's own output goes nowhere; its error output says why it refused.
+    host::UniqueFd nowhere{::open("/dev/null", O_WRONLY | O_CLOEXEC)};
+    CommandResult r = run_command(job->lp, argv, bytes_fd, timeout, nowhere.fd);
     if (r.timed_out) {
         problem->failure = PrinterFailure::no_answer;
+        return false;
+    }
+    if (r.exit_status != 0 && job->target.pdf &&
+        r.output.find("Unsupported document-format") != std::string::npos) {
+        problem->failure = PrinterFailure::no_pdf;
         return false;
     }
     if (r.exit_status != 0) {
@@ -232,29 +188,6 @@ bool submit_to_queue(PrinterJob* job, int bytes_fd, std::uint64_t size, PrinterP
     return true;
 }
 
-// Typesets into a new file that replaces the PDF only when it is whole.
-bool typeset_into_file(PrinterJob* job, PrinterProblem* problem) {
-    FileReplacement out;
-    if (out.begin(job->target.pdf_path) != 0)
-        return failed_write(problem);
-    if (!typeset(job, out.fd.fd, problem))
-        return false;
-    if (out.commit() != 0)
-        return failed_write(problem);
-    return true;
-}
-
-bool typeset_to_queue(PrinterJob* job, PrinterProblem* problem) {
-    host::UniqueFd pdf{open_spool_file()};
-    if (pdf.fd < 0)
-        return failed_write(problem);
-    if (!typeset(job, pdf.fd, problem))
-        return false;
-    struct stat st;
-    std::uint64_t size = ::fstat(pdf.fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    return submit_to_queue(job, pdf.fd, size, problem);
-}
-
 } // namespace
 
 PrinterTarget printer_device_target(int lpt) {
@@ -263,60 +196,36 @@ PrinterTarget printer_device_target(int lpt) {
     target.queue = settings.lpt_queues[lpt >= 1 && lpt <= 3 ? lpt - 1 : 0];
     if (target.queue.empty())
         target.queue = settings.default_queue;
-    target.text_filter = settings.lpt_typeset;
+    target.pdf = settings.lpt_pdf;
     return target;
-}
-
-double printer_cpi() {
-    return dos_settings().cpi;
-}
-
-double printer_lpi() {
-    return dos_settings().lpi;
 }
 
 PrinterJobHandle printer_job_open(const PrinterTarget& target, PrinterProblem* problem) {
     *problem = PrinterProblem{};
-    PrinterTarget checked = target;
-    bool to_queue = target.pdf_path.empty();
-    if (!to_queue)
-        checked.text_filter = true;
-    std::string lp, cupsfilter;
-    if (to_queue) {
-        lp = find_program("lp");
-        if (lp.empty()) {
-            problem->failure = PrinterFailure::no_spooler;
-            return {};
-        }
-        if (!check_queue(&checked.queue, problem))
-            return {};
-    }
-    if (!to_queue) {
-        // The folder must take the file, or a whole run would be lost at
-        // its end.
-        FileReplacement probe;
-        if (probe.begin(target.pdf_path) != 0) {
+    PrinterJobHandle job(new PrinterJob);
+    job->target = target;
+    if (!target.pdf_path.empty()) {
+        job->target.pdf = true;
+        // Written beside the file from the start: a folder that cannot take
+        // it says so now, not after a whole run.
+        if (job->file.begin(target.pdf_path) != 0) {
             failed_write(problem);
             return {};
         }
+        return job;
     }
-    if (checked.text_filter) {
-        cupsfilter = find_system_program("cupsfilter");
-        if (cupsfilter.empty() || !text_filter_ready(cupsfilter)) {
-            problem->failure = PrinterFailure::no_text_filter;
-            return {};
-        }
+    job->lp = find_program("lp");
+    if (job->lp.empty()) {
+        problem->failure = PrinterFailure::no_spooler;
+        return {};
     }
-    int fd = open_spool_file();
-    if (fd < 0) {
+    if (!check_queue(&job->target.queue, problem))
+        return {};
+    job->spool.reset(open_spool_file());
+    if (job->spool.fd < 0) {
         failed_write(problem);
         return {};
     }
-    PrinterJobHandle job(new PrinterJob);
-    job->fd.reset(fd);
-    job->target = checked;
-    job->lp = lp;
-    job->cupsfilter = cupsfilter;
     return job;
 }
 
@@ -324,7 +233,7 @@ int printer_job_write(PrinterJob* job, const char* data, std::size_t size,
                       PrinterProblem* problem) {
     if (!job)
         return -1;
-    if (host::write_all(job->fd.fd, data, size) != 0) {
+    if (host::write_all(job->fd(), data, size) != 0) {
         failed_write(problem);
         return -1;
     }
@@ -341,24 +250,22 @@ int printer_job_submit(PrinterJob* job, PrinterProblem* problem) {
     if (job->size == 0)
         done = true; // nothing to print: no empty job, no empty PDF file
     else if (!job->target.pdf_path.empty())
-        done = typeset_into_file(job, problem);
-    else if (job->target.text_filter)
-        done = typeset_to_queue(job, problem);
+        done = job->file.commit() == 0 || failed_write(problem);
     else
-        done = submit_to_queue(job, job->fd.fd, job->size, problem);
+        done = submit_to_queue(job, job->spool.fd, job->size, problem);
     return done ? 0 : -1;
 }
 
 void printer_job_discard(PrinterJob* job) {
-    delete job;
+    delete job; // a PDF file's new contents go with it
 }
 
 bool printer_job_to_spooler(const PrinterJob* job) {
     return job && job->target.pdf_path.empty();
 }
 
-bool printer_job_typeset(const PrinterJob* job) {
-    return job && job->target.text_filter;
+bool printer_job_pdf(const PrinterJob* job) {
+    return job && job->target.pdf;
 }
 
 } // namespace dos

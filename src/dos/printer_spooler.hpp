@@ -1,9 +1,10 @@
-// Printing through the system's print spooler (CUPS). A job's bytes are
-// collected in an unnamed temporary file and handed over only when the job
-// is submitted: raw to a queue ("lp -o raw"), or typeset first by CUPS's
-// text filter (cupsfilter, texttopdf) into a PDF that goes to a queue or into
-// a file. A job that is not submitted (a fatal error, a signal) is never
-// printed.
+// Printing through the system's print spooler (CUPS), and into PDF files.
+// A job's bytes are collected in an unnamed temporary file and handed over
+// only when the job is submitted: raw to a queue ("lp -o raw"), or as a PDF
+// document that the program typeset. A PDF file's job is written into a new
+// file beside it that takes its name when the job is submitted. A job that
+// is not submitted (given up, a fatal error, a signal) is never printed,
+// and leaves an older file of the PDF's name as it was.
 #pragma once
 
 #include <cstddef>
@@ -17,17 +18,16 @@ struct PrinterJob;
 
 enum class PrinterFailure {
     none,
-    no_spooler,         // lp is not installed
-    unreachable,        // no print spooler answers
-    no_answer,          // a spooler took the connection but never answered
-    no_default_queue,   // no queue named, and no default queue set
-    no_such_queue,      // the named queue does not exist
-    queue_stopped,      // the queue exists but is stopped
-    not_accepting,      // the queue exists but refuses new jobs
-    refused,            // the spooler did not take the job
-    no_text_filter,     // cupsfilter or its texttopdf filter is not installed
-    text_filter_failed, // the text filter did not make a PDF
-    write_failed,       // bytes could not be written; error says why
+    no_spooler,       // lp is not installed
+    unreachable,      // no print spooler answers
+    no_answer,        // a spooler took the connection but never answered
+    no_default_queue, // no queue named, and no default queue set
+    no_such_queue,    // the named queue does not exist
+    queue_stopped,    // the queue exists but is stopped
+    not_accepting,    // the queue exists but refuses new jobs
+    refused,          // the spooler did not take the job
+    no_pdf,           // the queue takes no PDF documents
+    write_failed,     // bytes could not be written; error says why
 };
 
 struct PrinterProblem {
@@ -38,19 +38,15 @@ struct PrinterProblem {
 
 // Where a job goes.
 struct PrinterTarget {
-    std::string queue;        // empty: the spooler's default queue
-    std::string pdf_path;     // not empty: typeset into this PDF file
-    bool text_filter = false; // typeset by the text filter (always for a PDF file)
+    std::string queue;    // empty: the spooler's default queue
+    std::string pdf_path; // not empty: the job is this PDF file
+    bool pdf = false;     // the job's bytes are a PDF document (always for a PDF file)
 };
 
 // The target of the printer device LPT1 (which PRN is), LPT2 or LPT3: the
 // device's queue, else the default queue of the settings, else the
-// spooler's; typeset by the text filter when the settings say so.
+// spooler's; PDF documents when the settings say so.
 PrinterTarget printer_device_target(int lpt);
-
-// The text filter's layout: characters and lines per inch.
-double printer_cpi();
-double printer_lpi();
 
 // Frees a job without printing it.
 void printer_job_discard(PrinterJob* job);
@@ -60,9 +56,9 @@ struct PrinterJobDiscard {
 // A job that is thrown away, never printed, unless it was handed over.
 using PrinterJobHandle = std::unique_ptr<PrinterJob, PrinterJobDiscard>;
 
-// A new job, checked against the spooler (and the text filter) so that the
-// caller can say why before printing; empty with problem set when it
-// cannot be printed. A spooler that does not answer is given up within
+// A new job, checked against the spooler (or, for a PDF file, its folder)
+// so that the caller can say why before printing; empty with problem set
+// when it cannot be printed. A spooler that does not answer is given up within
 // five seconds.
 PrinterJobHandle printer_job_open(const PrinterTarget& target, PrinterProblem* problem);
 int printer_job_write(PrinterJob* job, const char* data, std::size_t size, PrinterProblem* problem);
@@ -72,6 +68,7 @@ int printer_job_write(PrinterJob* job, const char* data, std::size_t size, Print
 int printer_job_submit(PrinterJob* job, PrinterProblem* problem);
 // True when the job goes to a queue (not into a PDF file).
 bool printer_job_to_spooler(const PrinterJob* job);
-bool printer_job_typeset(const PrinterJob* job);
+// True when the job's bytes are a PDF document.
+bool printer_job_pdf(const PrinterJob* job);
 
 } // namespace dos

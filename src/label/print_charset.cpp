@@ -1,6 +1,5 @@
 #include "label/print_charset.hpp"
 
-#include "dos/dos_file.hpp"
 #include "host/cp437.hpp"
 #include "label/merge_file.hpp"
 
@@ -24,30 +23,30 @@ void choose_print_charset(const char* name) {
         chosen = PrintCharset::cp437;
 }
 
-PrintCharset print_charset(bool via_text_filter) {
-    if (via_text_filter)
+PrintCharset print_charset(bool typeset) {
+    if (typeset)
         return PrintCharset::utf8;
     if (chosen)
         return *chosen;
     return data_file_utf8() ? PrintCharset::utf8 : PrintCharset::cp437;
 }
 
-bool write_in_charset(dos::DosFile& destination, PrintCharset charset, const char* data,
+bool write_in_charset(const PrintSink& out, PrintCharset charset, const char* data,
                       std::size_t size) {
     if (charset == PrintCharset::cp437)
-        return destination.write(data, size) == 0;
-    char out[3 * 256];
+        return out(data, size);
+    char utf8[3 * 256];
     while (size > 0) {
         std::size_t take = size < 256 ? size : 256;
         std::size_t n = 0;
         for (std::size_t i = 0; i < take; ++i) {
             auto code = static_cast<unsigned char>(data[i]);
             if (code < 0x80)
-                out[n++] = static_cast<char>(code);
+                utf8[n++] = static_cast<char>(code);
             else
-                n += static_cast<std::size_t>(host::cp437_to_utf8(code, out + n));
+                n += static_cast<std::size_t>(host::cp437_to_utf8(code, utf8 + n));
         }
-        if (destination.write(out, n) != 0)
+        if (!out(utf8, n))
             return false;
         data += take;
         size -= take;

@@ -4,10 +4,7 @@
 #pragma once
 
 #include <cstddef>
-
-namespace dos {
-struct DosFile;
-}
+#include <functional>
 
 namespace label {
 
@@ -18,15 +15,18 @@ enum class PrintCharset { cp437, utf8 };
 // run.
 void choose_print_charset(const char* name);
 
-// The charset for a print run: UTF-8 when the job goes through the text
-// filter (it takes UTF-8); otherwise the one the user chose; otherwise UTF-8
+// The charset for a print run: UTF-8 when the job is typeset (the
+// typesetter takes UTF-8); otherwise the one the user chose; otherwise UTF-8
 // when the data file was read as UTF-8, and code page 437 when not.
-PrintCharset print_charset(bool via_text_filter);
+PrintCharset print_charset(bool typeset);
 
-// Writes text to the destination in the charset: for UTF-8 every byte of
-// 80h-FFh becomes the UTF-8 of its code page 437 character, and every other
-// byte, control codes included, passes unchanged. False on a failed write.
-bool write_in_charset(dos::DosFile& destination, PrintCharset charset, const char* data,
+// Where printed text goes; false when it cannot take it.
+using PrintSink = std::function<bool(const char* data, std::size_t size)>;
+
+// Writes text to the sink in the charset: for UTF-8 every byte of 80h-FFh
+// becomes the UTF-8 of its code page 437 character, and every other byte,
+// control codes included, passes unchanged. False on a failed write.
+bool write_in_charset(const PrintSink& out, PrintCharset charset, const char* data,
                       std::size_t size);
 
 } // namespace label

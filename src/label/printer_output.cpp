@@ -1,11 +1,13 @@
 // The printer destination: opened as a text file (or a printer device) for a
-// print run, framed by the mode's set-up and reset strings.
+// print run, framed by the mode's set-up and reset strings; or a PDF
+// document, typeset here on the mode's page as the text is printed.
 #include "dos/dos_identity.hpp"
 #include "host/keyboard.hpp"
 #include "host/terminal.hpp"
 #include "label/address_block.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
+#include "label/page_settings.hpp"
 #include "label/printing.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
@@ -24,9 +26,9 @@ namespace {
 PrintState the_state;
 
 // A set-up or reset string, expanded like an address line; an empty one
-// sends nothing. They are line-printer codes: the text filter gets none.
+// sends nothing. They are line-printer codes: a typeset page gets none.
 void print_control_string(const char* text) {
-    if (!text[0] || the_state.via_text_filter)
+    if (!text[0] || the_state.typesetting)
         return;
     char expanded[printer_string_capacity + 1];
     char copy[printer_string_capacity + 1];
@@ -65,12 +67,31 @@ std::string problem_text(const dos::PrinterProblem& p) {
         return "The Printer Queue " + p.queue + " Is Not Accepting Jobs";
     case PrinterFailure::refused:
         return "The Print Spooler Refused The Job";
-    case PrinterFailure::no_text_filter:
-        return "The Text Filter Of CUPS Is Not Installed (cups-filters)";
-    case PrinterFailure::text_filter_failed:
-        return "The Text Filter Could Not Set The Pages";
+    case PrinterFailure::no_pdf:
+        return "The Printer Queue " + p.queue + " Does Not Take PDF";
     case PrinterFailure::write_failed:
         return file_error_text(p.error);
+    }
+    return "";
+}
+
+// Why a page cannot be typeset, in the program's words; a refused write is
+// the destination's.
+std::string problem_text(const typeset::TypesetProblem& p, const dos::DosFile& destination) {
+    using typeset::TypesetFailure;
+    switch (p.failure) {
+    case TypesetFailure::none:
+        return "";
+    case TypesetFailure::no_such_font:
+        return "There Is No Font Named " + p.font;
+    case TypesetFailure::not_monospaced:
+        return "The Font " + p.font + " Has No Fixed-Pitch Face";
+    case TypesetFailure::bad_format:
+        return "The Page Or Its Pitch Cannot Be Printed";
+    case TypesetFailure::write_failed:
+        return problem_text(destination.problem());
+    case TypesetFailure::pdf_failed:
+        return "The PDF Could Not Be Made";
     }
     return "";
 }
@@ -81,8 +102,8 @@ void report_printer_failure(const std::string& reason) {
     report_problem(cannot_access, reason.c_str());
 }
 
-// Shows a notice on row 12 while the spooler (or the text filter) works,
-// and gives the screen back afterwards.
+// Shows a notice on row 12 while the spooler works (or a PDF file is put in
+// its place), and gives the screen back afterwards.
 struct SpoolerNotice {
     host::Cell saved[screen::saved_screen_cells];
     explicit SpoolerNotice(const char* text) {
@@ -98,6 +119,41 @@ struct SpoolerNotice {
 
 constexpr const char* waiting_notice = "Waiting For The Print Spooler...";
 
+// The page of the mode as the typesetter takes it: the options file's,
+// with the pitch and line spacing the environment gave for the run; the
+// layout's page length (or envelope height) ends each page.
+typeset::PageFormat page_format(Mode mode) {
+    const PageSettings& page =
+        mode == Mode::label ? settings().label_page : settings().envelope_page;
+    const PageEnvironment& run = page_environment();
+    typeset::PageFormat f;
+    sheet_size_points(page, &f.width_pt, &f.height_pt);
+    f.cpi = run.cpi > 0 ? run.cpi : page.cpi;
+    f.lpi = run.lpi > 0 ? run.lpi : page.lpi;
+    int length = mode == Mode::label ? the_state.labels.page_length : the_state.envelopes.height;
+    f.page_lines = length > 0 ? length : 0;
+    f.font = page.font;
+    f.title = mode == Mode::label ? "Labels" : "Envelopes";
+    return f;
+}
+
+// The job's PDF, begun on the mode's page; 0, or 1 with the job given up
+// and the reason shown.
+int begin_pdf(Mode mode) {
+    PrintState& p = the_state;
+    dos::DosFile* destination = &p.destination;
+    auto sink = [destination](const unsigned char* data, std::size_t size) {
+        return destination->write(reinterpret_cast<const char*>(data), size) == 0;
+    };
+    typeset::TypesetProblem problem;
+    if (typeset::pdf_begin(p.pdf, page_format(mode), sink, &problem) == 0)
+        return 0;
+    std::string reason = problem_text(problem, p.destination);
+    p.destination.discard();
+    report_printer_failure(reason);
+    return 1;
+}
+
 // Opens the destination (a new job) and sends the set-up string; 0 or 1.
 int open_job(Mode mode) {
     PrintState& p = the_state;
@@ -112,8 +168,10 @@ int open_job(Mode mode) {
         report_printer_failure(problem_text(p.destination.problem()));
         return 1;
     }
-    p.via_text_filter = p.destination.typeset();
-    p.charset = print_charset(p.via_text_filter);
+    p.typesetting = p.destination.wants_pdf();
+    if (p.typesetting && begin_pdf(mode) != 0)
+        return 1;
+    p.charset = print_charset(p.typesetting);
     p.pending = {};
     print_control_string(setup_string(mode));
     return 0;
@@ -142,11 +200,34 @@ int open_destination(Mode mode) {
     return 0;
 }
 
+// Ends the job's PDF; false, the job given up and the reason shown, when
+// it cannot be finished. A PDF without a page is no job at all: nothing is
+// printed, and an older file of its name stays as it was.
+bool finish_pdf() {
+    PrintState& p = the_state;
+    if (!p.pdf.is_open())
+        return true;
+    if (typeset::pdf_sheets(p.pdf) == 0) {
+        typeset::pdf_abandon(p.pdf);
+        p.destination.discard();
+        return true;
+    }
+    typeset::TypesetProblem problem;
+    if (typeset::pdf_finish(p.pdf, &problem) == 0)
+        return true;
+    std::string reason = problem_text(problem, p.destination);
+    p.destination.discard();
+    report_printer_failure(reason);
+    return false;
+}
+
 // Sends the reset string and hands the job over. A job the spooler did not
 // take is offered again on a key; Esc gives it up. false when it did not go.
 bool hand_over_job() {
     PrintState& p = the_state;
     print_control_string(reset_string(p.run_mode));
+    if (!finish_pdf())
+        return false;
     for (;;) {
         int result;
         {
@@ -189,8 +270,9 @@ PrintState& print_state() {
 }
 
 void reset_print_state() {
+    typeset::pdf_abandon(the_state.pdf);
     the_state.destination.discard(); // a job is only printed by close_printer
-    the_state.via_text_filter = false;
+    the_state.typesetting = false;
     the_state.charset = PrintCharset::cp437;
     the_state.run_mode = Mode::label;
     the_state.pending = {};
@@ -261,9 +343,18 @@ void show_print_totals() {
     clear_row(12, 1, 78);
 }
 
-// Every byte printed goes out here, in the run's charset.
+// Every byte printed goes out here, in the run's charset, into the job's
+// PDF when it is typeset.
 void print_bytes(const char* data, std::size_t size) {
-    write_in_charset(the_state.destination, the_state.charset, data, size);
+    PrintState& p = the_state;
+    if (p.pdf.is_open())
+        write_in_charset(
+            [&p](const char* text, std::size_t n) { return typeset::pdf_text(p.pdf, text, n); },
+            p.charset, data, size);
+    else
+        write_in_charset(
+            [&p](const char* bytes, std::size_t n) { return p.destination.write(bytes, n) == 0; },
+            p.charset, data, size);
 }
 
 void print_text(const char* text) {

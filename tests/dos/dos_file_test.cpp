@@ -211,6 +211,40 @@ TEST_F(DosFiles, ShouldReplaceAFileWholeOrNotAtAll) {
     EXPECT_EQ(entries, 0);
 }
 
+// A PDF destination is a job that wants a PDF document, bytes as they are;
+// the file takes its new contents only when the job is closed, and a job
+// given up, or with nothing in it, leaves the older file as it was.
+TEST_F(DosFiles, ShouldPutAPdfInPlaceOnlyWhenItsJobIsClosed) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool closed;
+        std::string after;
+    } cases[] = {
+        {"closed", "%PDF-1.5\nnew\n", true, "%PDF-1.5\nnew\n"},
+        {"given up", "%PDF-1.5\nhalf", false, "%PDF-older\n"},
+        {"nothing written", "", true, "%PDF-older\n"},
+    };
+    for (const auto& c : cases) {
+        write("Labels.pdf", "%PDF-older\n");
+        dos::DosFile f = dos::dos_open_printer("LABELS.PDF");
+        ASSERT_TRUE(f.is_open()) << c.what;
+        EXPECT_TRUE(f.wants_pdf());
+        EXPECT_FALSE(f.to_spooler());
+        f.write(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(slurp("Labels.pdf"), "%PDF-older\n") << c.what << ": not before it is closed";
+        if (c.closed)
+            EXPECT_EQ(f.close(), 0) << c.what;
+        else
+            f.discard();
+        EXPECT_EQ(slurp("Labels.pdf"), c.after) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << c.what << ": no file left beside it";
+    }
+    EXPECT_FALSE(dos::dos_open_printer("LABELS.TXT").wants_pdf());
+    EXPECT_EQ(dos::dos_open_printer("NODIR\\X.PDF").problem().error, ENOENT);
+}
+
 TEST_F(DosFiles, ShouldReplaceAFileThroughItsSymbolicLinks) {
     fs::create_directory("shared");
     write("shared/real.cfg", "old");

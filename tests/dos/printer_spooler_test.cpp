@@ -146,17 +146,32 @@ TEST_F(PrinterSpooler, AJobRefusedAtCloseIsAFailureAndStaysToBeOfferedAgainOrGiv
     EXPECT_EQ(catcher.wait_for_job(20000), "only this\r\n");
 }
 
-TEST_F(PrinterSpooler, TextModeSendsPagesSetByTheTextFilter) {
-    if (test_cups::cups_tool("cupsfilter").empty())
-        GTEST_SKIP() << "cupsfilter is not installed (package cups)";
-    testing_support::change_dos_settings([](dos::DosSettings& s) { s.lpt_typeset = true; });
+// In text mode the devices take PDF documents, byte for byte; a queue that
+// takes no PDF says so when the job is handed over, and keeps the job.
+TEST_F(PrinterSpooler, TextModeSendsPdfDocumentsToQueuesThatTakeThem) {
+    test_cups::PrintCatcher text_only;
+    ASSERT_TRUE(cups->add_queue_without_pdf("TEXTONLY", text_only.port()));
+    testing_support::change_dos_settings([](dos::DosSettings& s) {
+        s.lpt_pdf = true;
+        s.lpt_queues[1] = "TEXTONLY";
+    });
     dos::DosFile f = dos::dos_open("LPT1", OpenMode::write, Translation::text);
+    dos::DosFile refusing = dos::dos_open("LPT2", OpenMode::write, Translation::text);
     dos::dos_settings_reset();
     ASSERT_TRUE(f.is_open()) << static_cast<int>(f.problem().failure);
-    EXPECT_TRUE(f.typeset());
-    f.puts("Ann Smith\n\f");
+    EXPECT_TRUE(f.wants_pdf());
+    const std::string pdf = "%PDF-1.5\n\x01\xff line\n%%EOF\n";
+    f.write(pdf.data(), pdf.size());
     ASSERT_EQ(f.close(), 0);
-    EXPECT_EQ(catcher.wait_for_job(20000).substr(0, 5), "%PDF-");
+    EXPECT_EQ(catcher.wait_for_job(20000), pdf) << "no CR LF, nothing changed";
+
+    ASSERT_TRUE(refusing.is_open());
+    refusing.write(pdf.data(), pdf.size());
+    EXPECT_EQ(refusing.close(), -1);
+    EXPECT_EQ(refusing.problem().failure, dos::PrinterFailure::no_pdf);
+    EXPECT_EQ(refusing.problem().queue, "TEXTONLY");
+    EXPECT_TRUE(refusing.is_open()) << "kept, to be offered again or given up";
+    refusing.discard();
 }
 
 // A spooler that takes the connection and never answers is given up.

@@ -1,26 +1,19 @@
 // Where printing goes and what the user hears about it: the reason a printer
-// cannot be had, a refused job offered again, PDF files and text mode set by
-// CUPS's text filter where each character lands where a line printer would
-// put it, and Esc between envelopes.
+// cannot be had, a refused job offered again, and Esc between envelopes.
+// (PDF output is in pdf_output_test.cpp.)
 #include "label_fixture.hpp"
 
-#include "dos/spawn_command.hpp"
 #include "label/options_file.hpp"
-#include "label/print_charset.hpp"
 #include "label/printing.hpp"
-#include "support/cups_server.hpp"
 #include "support/dos_settings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 
 namespace {
 
@@ -30,15 +23,10 @@ using label_test::crlf;
 using label_test::LabelTest;
 namespace keys = host::keys;
 
-// Helper programs found in one folder for one test, with the other DOS
-// settings the test makes.
+// Helper programs found in one folder for one test.
 struct PathFor {
-    explicit PathFor(const std::string& path, double cpi = 10, double lpi = 6) {
-        testing_support::change_dos_settings([&](dos::DosSettings& s) {
-            s.program_path = path;
-            s.cpi = cpi;
-            s.lpi = lpi;
-        });
+    explicit PathFor(const std::string& path) {
+        testing_support::change_dos_settings([&](dos::DosSettings& s) { s.program_path = path; });
     }
     ~PathFor() { dos::dos_settings_reset(); }
 };
@@ -169,166 +157,6 @@ TEST_F(PrintDestination, EscStopsAnEnvelopeRunBetweenEnvelopes) {
     EXPECT_NE(out.find("Ann"), std::string::npos);
     EXPECT_EQ(out.find("Bob"), std::string::npos);
     EXPECT_EQ(label::print_state().sent.pieces, 1);
-}
-
-// A stand-in for cupsfilter shows what the text filter is given.
-TEST_F(PrintDestination, TheTextFilterGetsUtf8TextWithoutPrinterCodes) {
-    fs::create_directory("bin");
-    write_script("bin/cupsfilter",
-                 "if [ \"$1\" = --list-filters ]; then echo texttopdf; exit 0; fi\n"
-                 "printf '%s\\n' \"$@\" > filter-args\n"
-                 "/bin/cat > filter-input\necho %PDF-stand-in\n");
-    PathFor path((fs::current_path() / "bin").string(), 12, 8);
-    label::choose_print_charset("CP437");     // the text filter takes UTF-8 all the same
-    open_data("Ren\x82 Caf\x82s,\xC4\xC4\n"); // code page 437: é and box lines
-    one_label_a_page();
-    label::set_text(settings().label_block[1].data, "<2>");
-    label::set_text(settings().label_preprt, "^[E");
-    label::set_text(settings().label_postprt, "RESET");
-    label::set_text(settings().printer_destination, "labels.pdf");
-    host::headless_push({keys::Enter, keys::Enter});
-    label::print_label_run();
-    label::choose_print_charset(nullptr);
-    EXPECT_EQ(read_file("filter-input"), crlf() + "   Ren\xC3\xA9 Caf\xC3\xA9s" + crlf() + "\f");
-    std::string args = read_file("filter-args");
-    for (const char* option : {"cpi=12\n", "lpi=8\n", "page-left=0\n", "page-right=0\n",
-                               "page-top=0\n", "page-bottom=0\n", "application/pdf\n"})
-        EXPECT_NE(args.find(option), std::string::npos) << option << " in " << args;
-    EXPECT_EQ(read_file("labels.pdf"), "%PDF-stand-in\n");
-}
-
-// The text filter makes an empty file of empty text, which is no PDF: a run
-// that printed nothing leaves the PDF of an earlier run as it was.
-TEST_F(PrintDestination, ARunThatPrintsNothingLeavesThePdfAsItWas) {
-    fs::create_directory("bin");
-    write_script("bin/cupsfilter",
-                 "if [ \"$1\" = --list-filters ]; then echo texttopdf; exit 0; fi\n"
-                 "/bin/cat\n");
-    PathFor path((fs::current_path() / "bin").string());
-    open_data("Ann\nBob\n");
-    label::set_text(settings().printer_destination, "labels.pdf");
-    auto earlier_run = [] {
-        std::ofstream("labels.pdf", std::ios::binary) << "%PDF-earlier-run\n";
-    };
-    struct Stop {
-        const char* what;
-        std::vector<host::Key> keys;
-    };
-    for (const Stop& stop : {Stop{"Esc at the first record", {keys::Esc}},
-                             Stop{"Esc at the last record", {keys::Enter, keys::Esc}}}) {
-        earlier_run();
-        for (host::Key key : stop.keys)
-            host::headless_push(key);
-        label::print_label_run();
-        EXPECT_EQ(read_file("labels.pdf"), "%PDF-earlier-run\n") << stop.what;
-    }
-    label::set_text(settings().labels.pause, label::number_capacity + 1, "YES");
-    earlier_run();
-    host::headless_push({keys::Enter, keys::Enter, keys::Esc});
-    label::print_label_run();
-    EXPECT_EQ(read_file("labels.pdf"), "%PDF-earlier-run\n") << "Esc at the first page";
-}
-
-// What a tool prints about a PDF.
-std::string tool_output(const char* tool, std::vector<std::string> argv) {
-    return dos::run_command(dos::find_program(tool), argv, -1, 60000).output;
-}
-
-// Boxes on the pages of a PDF, in points from the top left corner.
-struct Box {
-    int page;
-    double left, top, bottom;
-    bool blank;
-};
-
-// Each line's text as one box (pdftotext): its font box from top to bottom.
-std::vector<Box> line_boxes(const std::string& pdf) {
-    std::vector<Box> boxes;
-    int page = -1;
-    std::regex word(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)")re");
-    std::istringstream lines(tool_output("pdftotext", {"pdftotext", "-bbox", pdf, "-"}));
-    for (std::string line; std::getline(lines, line);) {
-        page += line.find("<page ") != std::string::npos;
-        std::smatch m;
-        if (std::regex_search(line, m, word))
-            boxes.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), false});
-    }
-    return boxes;
-}
-
-// Each character's cell (Ghostscript's text writer): its left edge and its
-// baseline; the text filter's blanks are glyph 3.
-std::vector<Box> character_cells(const std::string& pdf) {
-    std::vector<Box> cells;
-    int page = -1;
-    std::regex cell(R"re(<char bbox="([0-9.]+) ([0-9.]+) [0-9.]+ [0-9.]+" c="([^"]*)")re");
-    std::istringstream lines(
-        tool_output("gs", {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
-                           "-dTextFormat=0", "-sOutputFile=-", pdf}));
-    for (std::string line; std::getline(lines, line);) {
-        page += line.find("<page") != std::string::npos;
-        std::smatch m;
-        if (std::regex_search(line, m, cell))
-            cells.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[2]),
-                             m[3] == "&#x3;" || m[3] == " "});
-    }
-    return cells;
-}
-
-// The sheet of 30 labels of the examples, typeset at 12 characters an inch:
-// the first character of each label lands c/12 inch from the left edge and
-// on line l (1/6 inch each) from the top, within 0.02 inch, inside its label.
-TEST_F(PrintDestination, TheThreeAcrossSheetLinesUpInItsPdf) {
-    if (test_cups::cups_tool("cupsfilter").empty() || dos::find_program("pdftotext").empty() ||
-        dos::find_program("gs").empty())
-        GTEST_SKIP() << "needs cupsfilter (cups), texttopdf (cups-filters), pdftotext "
-                        "(poppler-utils) and gs (ghostscript)";
-    const std::string examples = std::string(OFFICE_SOURCE_DIR) + "/examples/";
-    fs::copy_file(examples + "LASER30.$Y$", "LASER30.$Y$");
-    fs::copy_file(examples + "CUSTOMER.TXT", "CUSTOMER.TXT");
-    label::set_text(settings().options_file, "LASER30.$Y$");
-    label::load_options();
-    ASSERT_STREQ(settings().printer_destination, "LABELS.PDF");
-    label::open_merge_file("CUSTOMER.TXT");
-    testing_support::change_dos_settings([](dos::DosSettings& s) { s.cpi = 12; });
-    host::headless_type("1\r33\r"); // a sheet and the first row of the next
-    label::print_label_run();
-    dos::dos_settings_reset();
-    ASSERT_EQ(label::print_state().sent.pages, 2) << row(12) << "\n" << row(13);
-
-    std::vector<Box> lines = line_boxes("LABELS.PDF");
-    std::vector<Box> cells = character_cells("LABELS.PDF");
-    constexpr double point = 72, tolerance = 0.02 * point;
-    for (int page = 0; page < 2; ++page) {
-        for (int r = 0; r < (page == 0 ? 10 : 1); ++r) {
-            int line = 4 + 6 * r; // the label's first line
-            double top = line / 6.0 * point, bottom = (line + 1) / 6.0 * point;
-            bool line_found = false;
-            for (const Box& b : lines)
-                line_found = line_found ||
-                             (b.page == page && std::fabs(b.left - 24) <= tolerance &&
-                              std::fabs((b.top + b.bottom) / 2 - (top + bottom) / 2) <= tolerance);
-            EXPECT_TRUE(line_found) << "page " << page << " line " << line;
-            for (int k = 0; k < 3; ++k) {
-                double left = (4 + 33 * k) / 12.0 * point;
-                bool found = false;
-                for (const Box& c : cells)
-                    found = found ||
-                            (c.page == page && !c.blank && std::fabs(c.left - left) <= tolerance &&
-                             c.top > top && c.top < bottom);
-                EXPECT_TRUE(found) << "page " << page << " row " << r << " label " << k;
-                // On the label: 2.625 x 1 inch at a pitch of 2.75 inch, the
-                // first 0.1875 inch from the left and 0.5 inch from the top.
-                double label_left = (0.1875 + 2.75 * k) * point;
-                double label_top = (0.5 + r) * point;
-                EXPECT_GT(left, label_left);
-                EXPECT_LT(left, label_left + 2.625 * point);
-                EXPECT_GT(top, label_top);
-                EXPECT_LT(bottom, label_top + point);
-            }
-        }
-    }
 }
 
 } // namespace

@@ -107,6 +107,37 @@ class PrivateCups {
         return !make_default || tool("lpadmin", {"-d", name});
     }
 
+    // A queue whose printer takes plain text only, as some label printers
+    // do: the spooler refuses a PDF for it. Jobs go to 127.0.0.1:port.
+    bool add_queue_without_pdf(const std::string& name, int port) {
+        std::string ppd = root_ + "/" + name + "-text-only.ppd";
+        std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n"
+                           << "*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                           << "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEXT.PPD\"\n"
+                           << "*Manufacturer: \"Test\"\n*Product: \"(Text Only)\"\n"
+                           << "*ModelName: \"Text Only\"\n*ShortNickName: \"Text Only\"\n"
+                           << "*NickName: \"Text Only\"\n*PSVersion: \"(3010.000) 0\"\n"
+                           << "*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                           << "*DefaultColorSpace: Gray\n*FileSystem: False\n"
+                           << "*cupsFilter2: \"text/plain application/vnd.cups-raw 0 -\"\n"
+                           << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
+                           << "*PageSize Letter: \"\"\n*CloseUI: *PageSize\n"
+                           << "*DefaultImageableArea: Letter\n"
+                           << "*ImageableArea Letter: \"0 0 612 792\"\n"
+                           << "*DefaultPaperDimension: Letter\n"
+                           << "*PaperDimension Letter: \"612 792\"\n";
+        return tool("lpadmin", {"-p", name, "-E", "-v",
+                                "socket://127.0.0.1:" + std::to_string(port), "-P", ppd});
+    }
+
+    // Every job the server has had, done or not (lpstat -W all -o), one a
+    // line.
+    std::string all_jobs() {
+        dos::CommandResult r =
+            dos::run_command(cups_tool("lpstat"), {"lpstat", "-W", "all", "-o"}, -1, 20000);
+        return r.output;
+    }
+
     const std::string& socket_path() const { return socket_; }
 
   private:

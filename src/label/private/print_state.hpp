@@ -5,6 +5,7 @@
 #include "dos/dos_file.hpp"
 #include "label/print_charset.hpp"
 #include "label/settings.hpp"
+#include "typeset/pdf_document.hpp"
 
 #include <cstdint>
 
@@ -40,9 +41,11 @@ struct PrintTotals {
 
 struct PrintState {
     dos::DosFile destination;
-    // The destination goes through CUPS's text filter: the output is UTF-8,
-    // and line-printer codes (the set-up and reset strings) are not sent.
-    bool via_text_filter;
+    // The destination takes a PDF document, typeset here from the printed
+    // text in UTF-8; line-printer codes (the set-up and reset strings) are
+    // not sent.
+    bool typesetting;
+    typeset::PdfDocument pdf;
     // What the open destination is written in, chosen when it was opened.
     PrintCharset charset;
     // The mode of the run, whose set-up and reset strings frame each job.
