@@ -3,6 +3,7 @@
 #include "label/main_screen.hpp"
 #include "label/menus.hpp"
 #include "label/merge_file.hpp"
+#include "label/private/form_painting.hpp"
 #include "label/settings.hpp"
 #include "screen/popup_menu.hpp"
 #include "screen/primitives.hpp"
@@ -138,26 +139,11 @@ LayoutForm envelope_form() {
                       {s.envelope_preprt, s.envelope_postprt}};
 }
 
-// Writes a value into its item text under "Now", padded to the item's end.
-void write_value(char* item, int at, const char* value) {
-    int length = static_cast<int>(std::strlen(item));
-    int i = at;
-    for (const char* p = value; *p && i < length; ++p)
-        item[i++] = *p;
-    while (i < length)
-        item[i++] = ' ';
-}
-
-void paint_form(const LayoutForm& f) {
-    int normal = screen::normal_attr();
-    screen::draw_box(f.top, 40, f.bottom, f.right, screen::intense_attr(), 2, 0, nullptr);
-    for (int row = f.top + 1; row < f.bottom; ++row)
-        clear_row(row, 41, f.right - 1);
-    screen::put_text(f.top, 42, screen::intense_attr(), f.title);
-    for (int i = 1; i <= f.pause_item; ++i) {
-        write_value(f.items[i], f.value_at, i == f.pause_item ? f.pause : f.values[i - 1]);
-        screen::put_text(f.first_value_row + i - 1, 41, normal, f.items[i]);
-    }
+// Each value under "Now" in its item, then the form.
+void paint_layout_form(const LayoutForm& f) {
+    for (int i = 1; i <= f.pause_item; ++i)
+        write_item_value(f.items[i], f.value_at, i == f.pause_item ? f.pause : f.values[i - 1]);
+    paint_form(f.top, 40, f.bottom, f.right, f.title, f.items, f.pause_item);
 }
 
 void edit_value(const LayoutForm& f, int item) {
@@ -192,7 +178,7 @@ void edit_printer_string(const LayoutForm& f, int which, int item) {
 void run_form(const LayoutForm& f) {
     int current = 1;
     for (;;) {
-        paint_form(f);
+        paint_layout_form(f);
         int result = run_menu(f.top, 40, current, f.items, f.descriptions, f.title);
         if (result == 0 || result == screen::menu_esc)
             break;

@@ -10,6 +10,8 @@ int setup_menu(int current);
 void setup_loop();
 void label_layout_form();
 void envelope_layout_form();
+// The page of the mode in use: pitch, line spacing, paper, orientation, font.
+void page_form();
 void utilities_menu();
 void ask_printer_destination();
 void manual_input();

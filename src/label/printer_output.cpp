@@ -75,25 +75,12 @@ std::string problem_text(const dos::PrinterProblem& p) {
     return "";
 }
 
-// Why a page cannot be typeset, in the program's words; a refused write is
-// the destination's.
+// Why a page cannot be typeset; a refused write is the destination's to
+// say.
 std::string problem_text(const typeset::TypesetProblem& p, const dos::DosFile& destination) {
-    using typeset::TypesetFailure;
-    switch (p.failure) {
-    case TypesetFailure::none:
-        return "";
-    case TypesetFailure::no_such_font:
-        return "There Is No Font Named " + p.font;
-    case TypesetFailure::not_monospaced:
-        return "The Font " + p.font + " Has No Fixed-Pitch Face";
-    case TypesetFailure::bad_format:
-        return "The Page Or Its Pitch Cannot Be Printed";
-    case TypesetFailure::write_failed:
+    if (p.failure == typeset::TypesetFailure::write_failed)
         return problem_text(destination.problem());
-    case TypesetFailure::pdf_failed:
-        return "The PDF Could Not Be Made";
-    }
-    return "";
+    return typeset_problem_text(p);
 }
 
 constexpr const char* cannot_access = "Cannot Access The Printer";

@@ -5,6 +5,7 @@
 #include "label/main_screen.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
+#include "typeset/pdf_document.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,25 @@ const char* replace_error_text(const dos::ReplaceReport& report) {
         return "That Name Is A Symbolic Link, Not A File";
     }
     return file_error_text(report.error);
+}
+
+std::string typeset_problem_text(const typeset::TypesetProblem& problem) {
+    using typeset::TypesetFailure;
+    switch (problem.failure) {
+    case TypesetFailure::none:
+        return "";
+    case TypesetFailure::no_such_font:
+        return "There Is No Font Named " + problem.font;
+    case TypesetFailure::not_monospaced:
+        return "The Font " + problem.font + " Has No Fixed-Pitch Face";
+    case TypesetFailure::bad_format:
+        return "The Page Or Its Pitch Cannot Be Printed";
+    case TypesetFailure::write_failed:
+        return "The PDF Could Not Be Written";
+    case TypesetFailure::pdf_failed:
+        return "The PDF Could Not Be Made";
+    }
+    return "";
 }
 
 int report_problem(const char* message, const char* reason, const char* hint) {

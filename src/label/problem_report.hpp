@@ -2,8 +2,14 @@
 // below, why.
 #pragma once
 
+#include <string>
+
 namespace dos {
 struct ReplaceReport;
+}
+
+namespace typeset {
+struct TypesetProblem;
 }
 
 namespace label {
@@ -14,6 +20,10 @@ const char* file_error_text(int error);
 // Why a file could not be replaced, in the same words; a name that leads to
 // no regular file says what it leads to.
 const char* replace_error_text(const dos::ReplaceReport& report);
+
+// Why a page cannot be typeset, in the program's words (a failed write is
+// the destination's to say).
+std::string typeset_problem_text(const typeset::TypesetProblem& problem);
 
 // Clears row 12 and writes message at (12, 2) in the reverse attribute, with
 // hint after it when there is one; clears row 13 and writes reason there.

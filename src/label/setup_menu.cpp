@@ -24,6 +24,7 @@ const char* const label_items[] = {" Exit To Main Menu",
                                    " Where To Send Printed Output",
                                    " Read Options From A Saved File ",
                                    " Save Current Options In A File ",
+                                   " Output Page: Pitch And Paper",
                                    nullptr};
 const char* const label_descriptions[] = {
     "Return to the main program menu",
@@ -34,6 +35,7 @@ const char* const label_descriptions[] = {
     "Select name of printer destination file (usually LPT1)",
     "Read options settings for margins, addresses, colors, etc from a file",
     "Save margins, address blocks, colors, etc in an options file",
+    "Characters and lines per inch, paper size and orientation, font for PDF",
 };
 
 const char* const envelope_items[] = {" Exit To Main Menu",
@@ -44,6 +46,7 @@ const char* const envelope_items[] = {" Exit To Main Menu",
                                       " Printer Destination Name ",
                                       " Read Options From A Saved File ",
                                       " Save Current Options To A File ",
+                                      " Output Page: Pitch And Paper",
                                       nullptr};
 const char* const envelope_descriptions[] = {
     "Leave this menu and return to main program menu",
@@ -54,6 +57,7 @@ const char* const envelope_descriptions[] = {
     "Select name of printer destination file (Usually LPT1)",
     "Read option settings for margins, addresses, colors, etc from a file",
     "Save margins, addresses, colors, etc in an options file",
+    "Characters and lines per inch, envelope size and orientation, font for PDF",
 };
 
 } // namespace
@@ -87,6 +91,9 @@ int setup_menu(int current) {
     case 7:
         if (ask_options_file(true) == 1)
             save_options();
+        break;
+    case 8:
+        page_form();
         break;
     case screen::menu_help:
         screen::show_help(labels ? "setupl" : "setupe");

@@ -21,4 +21,25 @@ inline int quit_peltar(const TmuxSession& t) {
     return t.wait_exit();
 }
 
+// In a menu or form: the item of the hot letter, a value typed into its
+// field and Enter; true once the screen shows what it should then.
+inline bool enter_value(const TmuxSession& t, const std::string& hot, const std::string& value,
+                        const std::string& shown) {
+    t.type(hot);
+    t.type(value);
+    t.keys({"Enter"});
+    return t.wait_for(shown);
+}
+
+// In the setup menu: the current settings saved into the options file
+// typed; true once the prompt has gone.
+inline bool save_options_as(const TmuxSession& t, const std::string& name) {
+    t.type("S");
+    if (!t.wait_for("Options File:"))
+        return false;
+    t.type(name);
+    t.keys({"Enter"});
+    return t.wait_until_gone("Options File:");
+}
+
 } // namespace e2e
