@@ -12,9 +12,11 @@
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
 #include "label/problem_report.hpp"
+#include "screen/line_editor.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -181,10 +183,17 @@ int open_destination(Mode mode) {
     p.run_mode = mode;
     p.copies_placed = 0;
     p.sent = {};
+    p.stopped_by_esc = false;
     if (open_job(mode) != 0)
         return 1;
     p.totals_due = true;
     return 0;
+}
+
+// Drops the job in hand, its PDF and all: nothing of it is printed.
+void give_up_job() {
+    typeset::pdf_abandon(the_state.pdf);
+    the_state.destination.discard();
 }
 
 // Ends the job's PDF; false, the job given up and the reason shown, when
@@ -195,8 +204,7 @@ bool finish_pdf() {
     if (!p.pdf.is_open())
         return true;
     if (typeset::pdf_sheets(p.pdf) == 0) {
-        typeset::pdf_abandon(p.pdf);
-        p.destination.discard();
+        give_up_job();
         return true;
     }
     typeset::TypesetProblem problem;
@@ -250,6 +258,22 @@ bool yes(const char* text) {
     return text[0] == 'Y';
 }
 
+// After Esc: whether the pages of the job in hand are given up. Only a
+// printer job can be taken back whole; a file or a device has them already.
+bool discard_asked() {
+    PrintState& p = the_state;
+    if (!p.stopped_by_esc || !p.destination.is_printer() || p.pending.pages == 0)
+        return false;
+    clear_row(12, 1, 78);
+    constexpr const char* question = "Discard The Pages Made So Far (Y/N)? ";
+    screen::put_text(12, 10, screen::reverse_attr(), question);
+    char answer[2] = "N";
+    int key =
+        screen::edit_field(12, 10 + static_cast<int>(std::strlen(question)), 1, answer, "discard");
+    clear_row(12, 1, 78);
+    return key != screen::key::esc && std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
+}
+
 } // namespace
 
 PrintState& print_state() {
@@ -257,14 +281,14 @@ PrintState& print_state() {
 }
 
 void reset_print_state() {
-    typeset::pdf_abandon(the_state.pdf);
-    the_state.destination.discard(); // a job is only printed by close_printer
+    give_up_job(); // a job is only printed by close_printer
     the_state.typesetting = false;
     the_state.charset = PrintCharset::cp437;
     the_state.run_mode = Mode::label;
     the_state.pending = {};
     the_state.sent = {};
     the_state.totals_due = false;
+    the_state.stopped_by_esc = false;
     the_state.labels = {};
     the_state.envelopes = {};
     the_state.copies_placed = 0;
@@ -303,6 +327,11 @@ void close_printer(Mode mode) {
     if (!the_state.destination.is_open())
         return;
     the_state.run_mode = mode;
+    if (discard_asked()) {
+        give_up_job();
+        the_state.pending = {};
+        return;
+    }
     hand_over_job();
 }
 
@@ -374,7 +403,10 @@ bool printer_ok() {
 bool escape_pressed() {
     if (!host::bios_key_waiting(nullptr))
         return false;
-    return screen::read_key() == screen::key::esc;
+    if (screen::read_key() != screen::key::esc)
+        return false;
+    the_state.stopped_by_esc = true;
+    return true;
 }
 
 bool wait_for_paper(const char* prompt) {
@@ -385,8 +417,10 @@ bool wait_for_paper(const char* prompt) {
     for (;;) {
         screen::put_text(12, 10, screen::reverse_attr(), prompt);
         int key = screen::read_key();
-        if (key == screen::key::esc)
+        if (key == screen::key::esc) {
+            p.stopped_by_esc = true;
             return false;
+        }
         if (key != screen::key::f1)
             break;
         screen::show_help("killprt");

@@ -55,6 +55,8 @@ struct PrintState {
     PrintTotals sent;
     // A run opened the destination and its totals are still to be shown.
     bool totals_due;
+    // Esc stopped the run: the pages a printer job holds may be given up.
+    bool stopped_by_esc;
     LabelNumbers labels;
     EnvelopeNumbers envelopes;
     // Copies of the record in hand already placed on labels; the count
@@ -70,7 +72,10 @@ int open_label_printer();
 int open_envelope_printer();
 // Sends the mode's reset string and closes the destination; a job the
 // spooler refused is offered again on a key until it is taken or given up
-// with Esc, and a failed write is reported like a failed open.
+// with Esc, and a failed write is reported like a failed open. After Esc
+// stopped a run to a print queue or a PDF file, the user is asked whether
+// the pages made so far are given up: then nothing is printed, and an
+// older PDF of the name stays as it was.
 void close_printer(Mode mode);
 // Counts what was printed into the job being collected.
 void note_printed(long pieces, long pages);
@@ -83,9 +88,11 @@ void print_form_feed();
 // True when the destination took every byte so far.
 bool printer_ok();
 
-// True when Esc was waiting (any other waiting key is dropped).
+// True when Esc was waiting (any other waiting key is dropped); the run
+// then counts as stopped by Esc.
 bool escape_pressed();
-// The pause prompt: false on Esc, F1 shows the topic "killprt" and asks again.
+// The pause prompt: false on Esc (which stops the run as above), F1 shows
+// the topic "killprt" and asks again.
 // Through a spooler the pages printed so far are sent as their own job
 // before it, so that sheets fed by hand print one by one; false too when
 // that job, or the next, cannot be had.
