@@ -43,49 +43,13 @@ const char* transfer_message_text(int message) {
     return message >= 0 && message < count ? message_texts[message] : "";
 }
 
-namespace {
-
-// The row for a state and outcome, or nullptr.
-const TransferRow* find_transfer_row(const TransferTable& table, int state_number, int outcome) {
-    for (int i = 0; i < table.count; ++i)
-        if (table.rows[i].state == state_number && table.rows[i].outcome == outcome)
-            return &table.rows[i];
-    return nullptr;
-}
-
-// Runs the table from state 0 and the first outcome while *dialer_mode is
-// running_mode.
-void run_transfer_table(const TransferTable& table, int first_outcome, DialerMode running_mode,
-                        TransferAction end_action) {
-    const XmodemCaller& caller = xmodem_caller();
-    int state_number = 0;
-    int outcome = first_outcome;
-    while (*caller.dialer_mode == running_mode) {
-        const TransferRow* row = find_transfer_row(table, state_number, outcome);
-        if (!row) {
-            // Every outcome of every action has its row; should one be
-            // missing, the transfer ends cleanly rather than guessing.
-            end_action(message_comm_problem);
-            break;
-        }
-        outcome = row->action(row->argument);
-        state_number = row->next;
-        if (*caller.dialer_mode == running_mode && caller.key_waiting()) {
-            int key = caller.read_key();
-            if ((key & 0xFF) == 27)
-                end_action(message_terminated);
-        }
-    }
-}
-
-} // namespace
-
 int run_transfer(const XmodemCaller& caller, const TransferSetup& setup) {
     state.caller = &caller;
     xmodem_print("%s", setup.cancel_line);
     xmodem_print("%s", setup.wait_line);
     int outcome = setup.prompt(0);
-    run_transfer_table(*setup.table, outcome, setup.mode, setup.end_action);
+    run_transfer_table(caller, TableRun{setup.table, outcome, setup.mode, setup.end_action,
+                                        message_terminated, message_comm_problem});
     state.caller = nullptr;
     return 0;
 }

@@ -16,9 +16,9 @@ void xmodem_check_update(XmodemCheck& check, unsigned char byte, bool crc_mode) 
     }
 }
 
-XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode) {
+XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode, int data_size) {
     XmodemCheck check;
-    for (int i = 0; i < xmodem_data_size; ++i)
+    for (int i = 0; i < data_size; ++i)
         xmodem_check_update(check, data[i], crc_mode);
     xmodem_check_update(check, 0, crc_mode);
     xmodem_check_update(check, 0, crc_mode);
@@ -39,15 +39,16 @@ void xmodem_seal_packet(unsigned char* packet, std::uint8_t block_number, bool c
     }
 }
 
-int xmodem_judge_packet(const unsigned char* body, bool crc_mode, std::uint8_t expected) {
+int xmodem_judge_packet(const unsigned char* body, bool crc_mode, std::uint8_t expected,
+                        int data_size) {
     std::uint8_t block = body[0];
     if (body[1] != static_cast<std::uint8_t>(255 - block))
         return packet_bad_header;
     if (block != expected)
         return block == static_cast<std::uint8_t>(expected - 1) ? packet_repeat : packet_bad_header;
     const unsigned char* data = body + 2;
-    const unsigned char* sent = data + xmodem_data_size;
-    XmodemCheck check = xmodem_block_check(data, crc_mode);
+    const unsigned char* sent = data + data_size;
+    XmodemCheck check = xmodem_block_check(data, crc_mode, data_size);
     bool matches = crc_mode ? (sent[0] << 8 | sent[1]) == check.crc : sent[0] == check.sum;
     return matches ? packet_new : packet_bad_check;
 }

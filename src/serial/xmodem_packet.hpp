@@ -7,6 +7,7 @@
 namespace serial {
 
 inline constexpr unsigned char xmodem_soh = 0x01;
+inline constexpr unsigned char xmodem_stx = 0x02; // start of a 1024-byte block
 inline constexpr unsigned char xmodem_eot = 0x04;
 inline constexpr unsigned char xmodem_ack = 0x06;
 inline constexpr unsigned char xmodem_nak = 0x15;
@@ -14,6 +15,7 @@ inline constexpr unsigned char xmodem_can = 0x18;
 inline constexpr unsigned char xmodem_crc_start = 'C'; // a receiver's request for CRC mode
 
 inline constexpr int xmodem_data_size = 128;
+inline constexpr int xmodem_1k_data_size = 1024;
 // A whole packet, and what follows its SOH, in CRC and checksum mode.
 inline constexpr int xmodem_packet_size_crc = 133;
 inline constexpr int xmodem_packet_size_sum = 132;
@@ -34,8 +36,9 @@ struct XmodemCheck {
 // 1021h, most significant bit first), else into the 8-bit sum. After the
 // data, two 00h bytes fed the same way leave the CRC in the register.
 void xmodem_check_update(XmodemCheck& check, unsigned char byte, bool crc_mode);
-// The check of the 128 data bytes, the two 00h bytes included.
-XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode);
+// The check of a block's data bytes, the two 00h bytes included.
+XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode,
+                               int data_size = xmodem_data_size);
 
 // Fills in the packet's header and check around its data field (bytes 3 to
 // 130, already in place).
@@ -48,8 +51,10 @@ enum XmodemVerdict : int {
     packet_bad_check = 2,  // the expected block, its check wrong
     packet_repeat = 3,     // the block before again (its ACK was lost): ACK, write nothing
 };
-// body holds xmodem_body_size(crc_mode) bytes: block number, complement,
-// data, check. expected is the block number wanted next, modulo 256.
-int xmodem_judge_packet(const unsigned char* body, bool crc_mode, std::uint8_t expected);
+// body holds the block number, complement, data_size data bytes and the
+// check (xmodem_body_size(crc_mode) bytes for a 128-byte block). expected is
+// the block number wanted next, modulo 256.
+int xmodem_judge_packet(const unsigned char* body, bool crc_mode, std::uint8_t expected,
+                        int data_size = xmodem_data_size);
 
 } // namespace serial

@@ -14,9 +14,9 @@ constexpr int byte_timeout_ms = 10000;
 constexpr int packet_quiet_ms = 1000;
 constexpr int purge_quiet_ms = 1000;
 constexpr int block_retries = 10;
-// The line time of 131 bytes of 10 bits, in milliseconds times bits per
-// second, and of one byte.
-constexpr long packet_budget = 1310000;
+// The line time of one byte of 10 bits, in milliseconds times bits per
+// second. The first wait for a block is that of its data and three bytes
+// more (131 bytes for a 128-byte block, in either check mode).
 constexpr long byte_budget = 10000;
 
 ReceiverState& receiver() {
@@ -86,7 +86,7 @@ int receive_control(int argument) {
     if (serial_read_timed(&count, &byte, byte_timeout_ms) != 0)
         return 2;
     r.last_byte = byte;
-    if (r.first_block && byte == xmodem_soh) {
+    if (r.first_block && (byte == xmodem_soh || (byte == xmodem_stx && crc))) {
         xmodem_print("\r\n\n<< Receiving file %s using %s. Press Escape to cancel.\r\n", r.name,
                      crc ? "CRC" : "CheckSum");
         xmodem_print("\r\n<< Awaiting Block #: 0001");
@@ -96,11 +96,14 @@ int receive_control(int argument) {
     return 0;
 }
 
-// 0 SOH, 1 CAN, 2 EOT, 3 anything else.
+// 0 SOH, 1 CAN, 2 EOT, 3 anything else, 4 STX (a 1024-byte block, taken
+// in CRC mode only).
 int classify(int) {
     switch (receiver().last_byte) {
     case xmodem_soh:
         return 0;
+    case xmodem_stx:
+        return xmodem_state().crc_mode ? 4 : 3;
     case xmodem_can:
         return 1;
     case xmodem_eot:
@@ -112,9 +115,9 @@ int classify(int) {
 
 // Reads what follows an SOH. The waits are upper bounds: the read returns
 // as soon as the packet is in. 0 all came, 3 a second's silence inside it.
-int read_packet_body(unsigned char* body, int wanted) {
+int read_packet_body(unsigned char* body, int wanted, int data_size) {
     long speed = xmodem_line_speed();
-    long budget = packet_budget;
+    long budget = (data_size + 3) * byte_budget;
     int got = 0;
     while (got < wanted) {
         int wait_ms = static_cast<int>(budget / speed);
@@ -132,15 +135,18 @@ int read_packet_body(unsigned char* body, int wanted) {
     return 0;
 }
 
-// 0 accepted (written, or a repeat not written), 1 bad header or out of
-// sequence, 2 check mismatch, 3 time-out, 4 the block could not be written.
-int receive_block(int) {
+// The argument is the block's data size. 0 accepted (written, or a repeat
+// not written), 1 bad header or out of sequence, 2 check mismatch, 3
+// time-out, 4 the block could not be written.
+int receive_block(int data_size) {
     ReceiverState& r = receiver();
     bool crc = xmodem_state().crc_mode;
     xmodem_show_count(static_cast<long long>(r.expected_block));
-    if (read_packet_body(r.body, xmodem_body_size(crc)) != 0)
+    int body_size = xmodem_body_size(crc) - xmodem_data_size + data_size;
+    if (read_packet_body(r.body, body_size, data_size) != 0)
         return 3;
-    switch (xmodem_judge_packet(r.body, crc, static_cast<std::uint8_t>(r.expected_block))) {
+    switch (
+        xmodem_judge_packet(r.body, crc, static_cast<std::uint8_t>(r.expected_block), data_size)) {
     case packet_repeat:
         return 0;
     case packet_bad_header:
@@ -150,7 +156,8 @@ int receive_block(int) {
     default:
         break;
     }
-    if (r.file.write(reinterpret_cast<const char*>(r.body + 2), xmodem_data_size) != 0)
+    if (r.file.write(reinterpret_cast<const char*>(r.body + 2),
+                     static_cast<std::size_t>(data_size)) != 0)
         return 4;
     ++r.expected_block;
     return 0;
@@ -203,10 +210,11 @@ constexpr TransferRow receiver_rows[] = {
     {1, 1, "comm error", receive_end, message_comm_problem, transfer_end},
     {1, 2, "timeout", receive_control, control_nak, 1},
     {1, 3, "no retries", receive_end, message_retries, transfer_end},
-    {2, 0, "got SOH", receive_block, 0, 3},
+    {2, 0, "got SOH", receive_block, xmodem_data_size, 3},
     {2, 1, "got CAN", receive_end, message_cancelled, transfer_end},
     {2, 2, "got EOT", receive_end, message_success, transfer_end},
     {2, 3, "got junk!", purge, xmodem_data_size, 1},
+    {2, 4, "got STX", receive_block, xmodem_1k_data_size, 3},
     {3, 0, "pkt OK", receive_control, control_ack, 1},
     {3, 1, "bad hdr", purge, xmodem_data_size, 1},
     {3, 2, "bad CRC", receive_control, control_nak, 1},

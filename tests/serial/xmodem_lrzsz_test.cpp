@@ -63,23 +63,27 @@ class XmodemPeers : public XmodemLine {
     bool relayed = false;
 };
 
+// Plain 128-byte blocks and, with -k, 1024-byte blocks (STX) mixed with
+// 128-byte ones for the file's end.
 TEST_F(XmodemPeers, ReceivesFilesOfEverySizeFromSxInCrcMode) {
-    for (std::size_t size : sizes) {
-        SCOPED_TRACE(size);
-        std::string name = "F" + std::to_string(size) + ".BIN";
-        std::string data = random_bytes(size, static_cast<unsigned>(size));
-        write_file(in_peer(name), data);
-        reset_console();
-        start_sx(name);
-        receive(name);
-        EXPECT_EQ(ending(), "File successfully transferred");
-        EXPECT_TRUE(delivered(read_whole(in_work(name)), data));
-        EXPECT_EQ(printed("using CRC"), size > 0);
-        EXPECT_TRUE(peer.wait_exit());
-        EXPECT_EQ(con().line_control_seen, serial::format_none_8);
-        expect_line_restored();
-        EXPECT_EQ(con().mode, serial::DialerMode::command_menu);
-    }
+    for (const char* blocks : {"", "-k"})
+        for (std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(blocks) + " " + std::to_string(size));
+            std::string name = "F" + std::to_string(size) + blocks + ".BIN";
+            std::string data = random_bytes(size, static_cast<unsigned>(size));
+            write_file(in_peer(name), data);
+            reset_console();
+            start_sx(name,
+                     blocks[0] ? std::vector<std::string>{blocks} : std::vector<std::string>{});
+            receive(name);
+            EXPECT_EQ(ending(), "File successfully transferred");
+            EXPECT_TRUE(delivered(read_whole(in_work(name)), data));
+            EXPECT_EQ(printed("using CRC"), size > 0);
+            EXPECT_TRUE(peer.wait_exit());
+            EXPECT_EQ(con().line_control_seen, serial::format_none_8);
+            expect_line_restored();
+            EXPECT_EQ(con().mode, serial::DialerMode::command_menu);
+        }
 }
 
 TEST_F(XmodemPeers, SendsFilesOfEverySizeToRxInCrcMode) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dos/dos_file.hpp"
+#include "serial/private/transfer_table.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
 #include "serial/xmodem_packet.hpp"
@@ -11,25 +12,6 @@
 #include <string>
 
 namespace serial {
-
-// An action takes its row's argument and returns an outcome, which picks the
-// next row together with the row's next state.
-using TransferAction = int (*)(int argument);
-
-struct TransferRow {
-    int state;
-    int outcome;
-    const char* label; // what the row stands for; never shown
-    TransferAction action;
-    int argument;
-    int next; // transfer_end once the action has ended the transfer
-};
-inline constexpr int transfer_end = -1;
-
-struct TransferTable {
-    const TransferRow* rows;
-    int count;
-};
 
 // One transfer from its first lines to its end: the two lines, the prompt
 // (whose outcome starts the table), then the table from state 0 while
@@ -82,7 +64,8 @@ struct ReceiverState {
     unsigned long long expected_block = 1; // compared modulo 256
     unsigned char last_byte = 0;
     LineSetting saved_line{0, 0};
-    unsigned char body[xmodem_packet_size_crc - 1] = {};
+    // Block number, complement, up to 1024 data bytes and the CRC.
+    unsigned char body[xmodem_1k_data_size + 4] = {};
     unsigned char scratch[xmodem_packet_size_sum] = {};
 };
 
