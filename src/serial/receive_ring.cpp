@@ -2,7 +2,10 @@
 // far as the ring has room; the rest wait there.
 #include "serial/private/serial_state.hpp"
 
+#include "host/clock.hpp"
+
 #include <algorithm>
+#include <cstring>
 
 namespace serial {
 
@@ -50,6 +53,39 @@ void serial_flush() {
     // What the kernel already holds would have been in the ring.
     port::tty_discard_input(s.tty);
     ring_clear();
+}
+
+int serial_read_some(unsigned char* buffer, int size, int timeout_ms) {
+    SerialState& s = serial_state();
+    ReceiveRing& ring = s.ring;
+    if (ring.count == 0 && s.open_port != 0 && !s.tty.lost) {
+        // An empty ring is passed by: the bytes go from the kernel's buffer
+        // straight to the caller's, in large reads.
+        std::int64_t deadline = host::monotonic_ms() + timeout_ms;
+        for (bool woken = false;; woken = true) {
+            long got = host::tty_read(s.tty, buffer, static_cast<std::size_t>(size));
+            if (got != 0)
+                return static_cast<int>(got);
+            if (woken)
+                host::sleep_ms(1); // woken with nothing to read: never spin
+            int left = static_cast<int>(deadline - host::monotonic_ms());
+            if (left <= 0)
+                return 0;
+            if (host::tty_wait_readable(s.tty, left) < 0)
+                return -1;
+        }
+    }
+    if (ring.count == 0)
+        return s.open_port != 0 && !s.tty.lost ? 0 : -1;
+    int taken = 0;
+    while (taken < size && ring.count > 0) {
+        int run = std::min({size - taken, static_cast<int>(ring.count), ring_size - ring.read_pos});
+        std::memcpy(buffer + taken, ring.bytes + ring.read_pos, static_cast<std::size_t>(run));
+        ring.read_pos = (ring.read_pos + run) % ring_size;
+        ring.count = static_cast<std::int16_t>(ring.count - run);
+        taken += run;
+    }
+    return taken;
 }
 
 } // namespace serial

@@ -74,6 +74,10 @@ int serial_get_byte();
 // port was lost.
 int serial_read_timed(int* count, unsigned char* buffer, int timeout_ms);
 void serial_flush();
+// Takes what has been received, up to size bytes, waiting at most
+// timeout_ms for the first: the count, 0 when nothing came, -1 when the
+// port is closed or lost. For the transfers that move files in bulk.
+int serial_read_some(unsigned char* buffer, int size, int timeout_ms);
 // Waits, at most timeout_ms, until what was written has left the line, so
 // that a new line setting does not reach the last bytes sent.
 void serial_drain(int timeout_ms);

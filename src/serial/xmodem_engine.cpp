@@ -3,6 +3,8 @@
 // line setting for a transfer.
 #include "serial/private/xmodem_engine.hpp"
 
+#include "serial/private/transfer_line.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +25,6 @@ constexpr const char* message_texts[] = {
     "Problem Reading/Writing to comm port",
     "Problem writing disk file",
 };
-
-constexpr int drain_timeout_ms = 2000;
 
 } // namespace
 
@@ -89,16 +89,11 @@ void xmodem_send_cancel() {
 }
 
 void xmodem_line_for_transfer(LineSetting* saved) {
-    *saved = current_line();
-    LineSetting eight_none = *saved;
-    eight_none.line_control = format_none_8;
-    serial_set_line(xmodem_caller().port, eight_none);
+    transfer_line_begin(xmodem_caller().port, saved);
 }
 
 void xmodem_line_restore(const LineSetting& saved) {
-    // The last byte sent keeps the transfer's data format.
-    serial_drain(drain_timeout_ms);
-    serial_set_line(xmodem_caller().port, saved);
+    transfer_line_end(xmodem_caller().port, saved);
 }
 
 long xmodem_line_speed() {
