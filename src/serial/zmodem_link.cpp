@@ -74,6 +74,13 @@ int zmodem_send_with_data(const ZHeader& header, const unsigned char* data, std:
     return batch_send(link.out);
 }
 
+int zmodem_send_with_data_only(const unsigned char* data, std::size_t size,
+                               unsigned char frame_end) {
+    link.out.clear();
+    zmodem_put_subpacket(link.out, data, size, frame_end, link.crc32, link.escape_controls);
+    return batch_send(link.out);
+}
+
 void zmodem_send_cancel() {
     batch_send(zmodem_cancel_sequence, sizeof zmodem_cancel_sequence);
 }

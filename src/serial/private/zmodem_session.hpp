@@ -3,6 +3,7 @@
 #pragma once
 
 #include "serial/private/batch_session.hpp"
+#include "serial/transfer_crc.hpp"
 #include "serial/zmodem_frame.hpp"
 
 #include <string>
@@ -32,6 +33,9 @@ int zmodem_send_hex(const ZHeader& header);
 int zmodem_send_binary(const ZHeader& header);
 int zmodem_send_with_data(const ZHeader& header, const unsigned char* data, std::size_t size,
                           unsigned char frame_end);
+// One more subpacket of the frame under way.
+int zmodem_send_with_data_only(const unsigned char* data, std::size_t size,
+                               unsigned char frame_end);
 // Tells the far end the session is over.
 void zmodem_send_cancel();
 
