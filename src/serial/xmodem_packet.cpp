@@ -25,12 +25,13 @@ XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode, int dat
     return check;
 }
 
-void xmodem_seal_packet(unsigned char* packet, std::uint8_t block_number, bool crc_mode) {
-    packet[0] = xmodem_soh;
+void xmodem_seal_packet(unsigned char* packet, std::uint8_t block_number, bool crc_mode,
+                        int data_size) {
+    packet[0] = data_size == xmodem_1k_data_size ? xmodem_stx : xmodem_soh;
     packet[1] = block_number;
     packet[2] = static_cast<unsigned char>(255 - block_number);
-    XmodemCheck check = xmodem_block_check(packet + 3, crc_mode);
-    unsigned char* after_data = packet + 3 + xmodem_data_size;
+    XmodemCheck check = xmodem_block_check(packet + 3, crc_mode, data_size);
+    unsigned char* after_data = packet + 3 + data_size;
     if (crc_mode) {
         after_data[0] = static_cast<unsigned char>(check.crc >> 8);
         after_data[1] = static_cast<unsigned char>(check.crc & 0xFF);

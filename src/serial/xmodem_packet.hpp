@@ -40,9 +40,10 @@ void xmodem_check_update(XmodemCheck& check, unsigned char byte, bool crc_mode);
 XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode,
                                int data_size = xmodem_data_size);
 
-// Fills in the packet's header and check around its data field (bytes 3 to
-// 130, already in place).
-void xmodem_seal_packet(unsigned char* packet, std::uint8_t block_number, bool crc_mode);
+// Fills in the packet's header and check around its data field (from byte
+// 3, already in place): SOH for 128 data bytes, STX for 1024.
+void xmodem_seal_packet(unsigned char* packet, std::uint8_t block_number, bool crc_mode,
+                        int data_size = xmodem_data_size);
 
 // What the receiver makes of the bytes that followed an SOH.
 enum XmodemVerdict : int {

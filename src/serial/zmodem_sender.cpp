@@ -3,6 +3,7 @@
 // wrong, or on from where a kept partial ends.
 #include "serial/private/batch_file_info.hpp"
 #include "serial/private/batch_senders.hpp"
+#include "serial/private/send_queue.hpp"
 #include "serial/private/zmodem_session.hpp"
 
 #include <unistd.h>
@@ -19,10 +20,7 @@ constexpr unsigned char zcbin = 1; // ZFILE conversion: binary, as it is
 constexpr int fin_tries = 3;
 
 struct ZmodemSender {
-    std::vector<std::string> paths;
-    std::size_t next_path = 0;
-    LocalFile file;
-    bool file_open = false;
+    SendQueue queue;
     long long position = 0;
     bool frame_open = false;
     bool full_duplex = true;
@@ -44,20 +42,12 @@ bool header_is(unsigned char type) {
 
 // The file goes on from where the receiver wants it.
 void reposition(std::uint32_t position) {
-    sender.position = std::min<long long>(position, sender.file.size);
+    sender.position = std::min<long long>(position, sender.queue.file.size);
     sender.frame_open = false;
     sender.since_ack = 0;
     sender.subpacket = std::max(smallest_subpacket, sender.subpacket / 2);
     sender.clean_run = 0;
     batch_file_moved(sender.position);
-}
-
-void close_file(const char* result, bool ok) {
-    if (!sender.file_open)
-        return;
-    sender.file_open = false;
-    batch_file_done(result, ok);
-    close_local_file(&sender.file);
 }
 
 enum { start_ready, start_again, start_cancelled, start_no_retries, start_lost };
@@ -107,37 +97,12 @@ int send_start(int) {
     }
 }
 
-// The next file that opens; false when none is left.
-bool open_next_file() {
-    while (sender.next_path < sender.paths.size()) {
-        const std::string& path = sender.paths[sender.next_path++];
-        if (open_local_file(path, &sender.file) == 0) {
-            sender.file_open = true;
-            return true;
-        }
-        batch_file_start(path, -1, 0, true);
-        batch_file_done("cannot be opened", false);
-    }
-    return false;
-}
-
-long long bytes_after(std::size_t from) {
-    long long total = 0;
-    for (std::size_t i = from; i < sender.paths.size(); ++i) {
-        LocalFile probe;
-        if (open_local_file(sender.paths[i], &probe) == 0)
-            total += probe.size;
-        close_local_file(&probe);
-    }
-    return total;
-}
-
 // The CRC-32 of the file's first length bytes, for a receiver that asks.
 std::uint32_t file_crc(long long length) {
     std::uint32_t crc = crc32_start;
     for (long long at = 0; at < length;) {
         ssize_t n = ::pread(
-            sender.file.fd, sender.buffer,
+            sender.queue.file.fd, sender.buffer,
             static_cast<std::size_t>(std::min<long long>(length - at, sizeof sender.buffer)), at);
         if (n <= 0)
             break;
@@ -161,17 +126,18 @@ enum {
 // position the receiver wants it from.
 int offer_file(int) {
     BatchSession& s = batch_session();
-    if (!sender.file_open) {
-        if (!open_next_file())
+    if (!sender.queue.file_open) {
+        if (!send_queue_open_next(sender.queue))
             return offer_none;
         s.retries = 0;
-        batch_file_start(sender.file.name, sender.file.size, 0, true);
+        batch_file_start(sender.queue.file.name, sender.queue.file.size, 0, true);
     }
     if (++s.retries > batch_retry_limit)
         return offer_no_retries;
-    int files_left = static_cast<int>(sender.paths.size() - sender.next_path);
-    std::string info = file_info_for(sender.file.name, sender.file.size, sender.file.mtime,
-                                     sender.file.mode, files_left, bytes_after(sender.next_path));
+    std::string info =
+        file_info_for(sender.queue.file.name, sender.queue.file.size, sender.queue.file.mtime,
+                      sender.queue.file.mode, send_queue_files_left(sender.queue),
+                      send_queue_bytes_left(sender.queue));
     if (zmodem_send_with_data(zheader_flags(zfile, zcbin),
                               reinterpret_cast<const unsigned char*>(info.data()), info.size(),
                               zcrcw) != 0)
@@ -187,7 +153,7 @@ int offer_file(int) {
                 return offer_accepted;
             }
             if (header_is(zskip)) {
-                close_file("skipped by the far end", false);
+                send_queue_close(sender.queue, "skipped by the far end", false);
                 return offer_skipped;
             }
             if (header_is(zcrc)) {
@@ -232,7 +198,7 @@ int check_back_channel() {
                 return data_repositioned;
             }
             if (header_is(zskip)) {
-                close_file("skipped by the far end", false);
+                send_queue_close(sender.queue, "skipped by the far end", false);
                 return data_skipped;
             }
             if (header_is(zabort) || header_is(zferr))
@@ -259,11 +225,11 @@ int send_data(int) {
             return data_lost;
         sender.frame_open = true;
     }
-    ssize_t n = ::pread(sender.file.fd, sender.buffer, static_cast<std::size_t>(sender.subpacket),
-                        sender.position);
+    ssize_t n = ::pread(sender.queue.file.fd, sender.buffer,
+                        static_cast<std::size_t>(sender.subpacket), sender.position);
     if (n < 0)
         return data_not_read;
-    bool last = sender.position + n >= sender.file.size;
+    bool last = sender.position + n >= sender.queue.file.size;
     bool window_full = !sender.full_duplex || (sender.receiver_buffer > 0 &&
                                                sender.since_ack + n >= sender.receiver_buffer);
     unsigned char frame_end = last ? zcrce : window_full ? zcrcw : zcrcg;
@@ -336,14 +302,15 @@ int send_eof(int) {
     BatchSession& s = batch_session();
     if (++s.retries > batch_retry_limit)
         return eof_no_retries;
-    if (zmodem_send_binary(zheader_at(zeof, static_cast<std::uint32_t>(sender.file.size))) != 0)
+    if (zmodem_send_binary(zheader_at(zeof, static_cast<std::uint32_t>(sender.queue.file.size))) !=
+        0)
         return eof_lost;
     for (;;) {
         switch (zmodem_wait(batch_timeout_ms)) {
         case ZWait::header:
             if (header_is(zrinit)) {
                 s.retries = 0;
-                close_file("sent", true);
+                send_queue_close(sender.queue, "sent", true);
                 return eof_done;
             }
             if (header_is(zrpos)) {
@@ -351,7 +318,7 @@ int send_eof(int) {
                 return eof_repositioned;
             }
             if (header_is(zskip)) {
-                close_file("skipped by the far end", false);
+                send_queue_close(sender.queue, "skipped by the far end", false);
                 return eof_skipped;
             }
             continue;
@@ -369,7 +336,7 @@ int send_eof(int) {
 }
 
 int sender_end(int message) {
-    close_file("broken off", false);
+    send_queue_close(sender.queue, "broken off", false);
     if (message != batch_complete && message != batch_cancelled)
         zmodem_send_cancel();
     return batch_close(message, '>');
@@ -432,10 +399,7 @@ constexpr TransferTable sender_table{sender_rows, sizeof sender_rows / sizeof se
 
 int zmodem_send_files(const TransferCaller& caller, const std::vector<std::string>& paths) {
     zmodem_link_reset();
-    close_local_file(&sender.file);
-    sender.file_open = false;
-    sender.paths = paths;
-    sender.next_path = 0;
+    send_queue_start(sender.queue, paths);
     sender.frame_open = false;
     sender.announced = false;
     sender.subpacket = zmodem_max_subpacket;
