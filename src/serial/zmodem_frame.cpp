@@ -195,6 +195,7 @@ void zmodem_reader_reset(ZmodemReader& reader) {
     reader.cans = 0;
     reader.escaped = false;
     reader.raw_count = 0;
+    reader.eol_left = 0;
     reader.size = 0;
     reader.check_left = -1;
     reader.delivered = false;
@@ -249,6 +250,7 @@ ZEvent header_byte(ZmodemReader& r, unsigned char c) {
         if (++r.raw_count < 14)
             return ZEvent::none;
         r.raw_count = 7;
+        r.eol_left = 2; // the CR LF that ends a hex header
     } else {
         if (!r.escaped && is_flow_control(c))
             return ZEvent::none;
@@ -339,6 +341,12 @@ ZEvent zmodem_feed(ZmodemReader& r, const unsigned char* bytes, std::size_t coun
     ZEvent event = ZEvent::none;
     while (i < count && event == ZEvent::none) {
         unsigned char c = bytes[i++];
+        if (r.eol_left > 0) {
+            --r.eol_left;
+            if ((c & 0x7F) == '\r' || (c & 0x7F) == '\n')
+                continue;
+            r.eol_left = 0;
+        }
         if (c == zdle) {
             if (++r.cans >= 5) {
                 r.cans = 0;

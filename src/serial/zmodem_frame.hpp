@@ -104,6 +104,7 @@ struct ZmodemReader {
     unsigned char encoding = 0;
     unsigned char raw[16] = {};
     int raw_count = 0;
+    int eol_left = 0; // line-end bytes after a hex header still to pass over
     ZHeader header;
     // The subpacket being read.
     bool data_crc32 = false;

@@ -149,7 +149,8 @@ int offer_file(int) {
                 s.retries = 0;
                 reposition(zheader_position(header()));
                 sender.subpacket = zmodem_max_subpacket;
-                batch_session().progress.start_position = sender.position;
+                batch_file_start(sender.queue.file.name, sender.queue.file.size, sender.position,
+                                 true);
                 return offer_accepted;
             }
             if (header_is(zskip)) {
