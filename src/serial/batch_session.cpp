@@ -39,14 +39,14 @@ BatchSession& batch_session() {
 
 void batch_reset() {
     session.caller = nullptr;
-    session.mode = 0;
+    session.mode = DialerMode::command_menu;
     session.line_switched = false;
     session.in_pos = session.in_len = 0;
     session.retries = 0;
     session.files_ok = session.files_failed = 0;
 }
 
-void run_batch(const TransferCaller& caller, std::int16_t mode, const TransferTable& table,
+void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTable& table,
                TransferAction end_action) {
     batch_reset();
     session.caller = &caller;
@@ -74,7 +74,7 @@ int batch_close(int message, char direction) {
     }
     batch_print("\a\r\n%c%c *** Ending Transfer.  %s.\r\n", direction, direction,
                 batch_message_text(message));
-    *session.caller->dialer_mode = 0;
+    *session.caller->dialer_mode = DialerMode::command_menu;
     return 3;
 }
 

@@ -14,21 +14,17 @@
 
 namespace serial {
 
-inline constexpr std::int16_t zmodem_receive_mode = 5;
-inline constexpr std::int16_t batch_send_mode = 6;
-inline constexpr std::int16_t ymodem_receive_mode = 7;
-
 enum class BatchProtocol { zmodem, ymodem, xmodem_1k };
 
 // Receives what a ZModem sender offers; the sender's start may already
 // have been seen (the terminal's auto-start). Runs while *dialer_mode is
-// zmodem_receive_mode and ends by setting it to 0.
+// zmodem_receive and ends by setting it to command_menu.
 int zmodem_receive(const TransferCaller& caller);
 // Sends the files, in order, as one batch. Runs while *dialer_mode is
-// batch_send_mode.
+// batch_send.
 int batch_send(const TransferCaller& caller, BatchProtocol protocol,
                const std::vector<std::string>& paths);
-// Receives a YModem batch. Runs while *dialer_mode is ymodem_receive_mode.
+// Receives a YModem batch. Runs while *dialer_mode is ymodem_receive.
 int ymodem_receive(const TransferCaller& caller);
 
 // The files a line of blank-separated names and wildcards stands for, in

@@ -63,7 +63,7 @@ int serial_read_some(unsigned char* buffer, int size, int timeout_ms) {
         // straight to the caller's, in large reads.
         std::int64_t deadline = host::monotonic_ms() + timeout_ms;
         for (bool woken = false;; woken = true) {
-            long got = host::tty_read(s.tty, buffer, static_cast<std::size_t>(size));
+            long got = port::tty_read(s.tty, buffer, static_cast<std::size_t>(size));
             if (got != 0)
                 return static_cast<int>(got);
             if (woken)
@@ -71,7 +71,7 @@ int serial_read_some(unsigned char* buffer, int size, int timeout_ms) {
             int left = static_cast<int>(deadline - host::monotonic_ms());
             if (left <= 0)
                 return 0;
-            if (host::tty_wait_readable(s.tty, left) < 0)
+            if (port::tty_wait_readable(s.tty, left) < 0)
                 return -1;
         }
     }

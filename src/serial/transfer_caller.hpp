@@ -10,7 +10,16 @@ namespace serial {
 // Which of the dialer's loops runs: the command menu, the terminal, the
 // setup screen or a transfer. A transfer runs while the mode is its own and
 // ends by setting the command menu's.
-enum class DialerMode : std::int16_t { command_menu, terminal, setup, xmodem_send, xmodem_receive };
+enum class DialerMode : std::int16_t {
+    command_menu,
+    terminal,
+    setup,
+    xmodem_send,
+    xmodem_receive,
+    zmodem_receive,
+    batch_send,
+    ymodem_receive,
+};
 
 // One file on its way.
 struct TransferProgress {

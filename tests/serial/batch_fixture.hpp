@@ -191,15 +191,15 @@ class BatchLine : public XmodemLine {
         ASSERT_TRUE(peer.start(args, peer_device(), peer_dir));
     }
     void zmodem_receive() {
-        con().mode = serial::zmodem_receive_mode;
+        con().mode = serial::DialerMode::zmodem_receive;
         serial::zmodem_receive(con().caller);
     }
     void ymodem_receive() {
-        con().mode = serial::ymodem_receive_mode;
+        con().mode = serial::DialerMode::ymodem_receive;
         serial::ymodem_receive(con().caller);
     }
     void batch_send(serial::BatchProtocol protocol, const std::vector<std::string>& paths) {
-        con().mode = serial::batch_send_mode;
+        con().mode = serial::DialerMode::batch_send;
         serial::batch_send(con().caller, protocol, paths);
     }
     std::string in_downloads(const std::string& name) const { return downloads + "/" + name; }

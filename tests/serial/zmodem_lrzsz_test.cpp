@@ -75,7 +75,7 @@ TEST_F(ZmodemPeers, ReceivesABatchFromSzInEachOfItsModes) {
         EXPECT_EQ(done()[2].result, "received");
         EXPECT_EQ(done()[2].position, 300000);
         expect_line_restored();
-        EXPECT_EQ(con().mode, 0);
+        EXPECT_EQ(con().mode, serial::DialerMode::command_menu);
         peer.stop();
     }
 }

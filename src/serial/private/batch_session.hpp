@@ -32,7 +32,7 @@ inline constexpr int batch_timeout_ms = 10000;
 
 struct BatchSession {
     const TransferCaller* caller = nullptr;
-    std::int16_t mode = 0;
+    DialerMode mode = DialerMode::command_menu;
     LineSetting saved_line{0, 0};
     bool line_switched = false;
     // Received and not yet taken.
@@ -53,7 +53,7 @@ BatchSession& batch_session();
 
 // Runs the table: the line switched to 8N1 for its length and put back at
 // its end; the session's counts and input start empty.
-void run_batch(const TransferCaller& caller, std::int16_t mode, const TransferTable& table,
+void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTable& table,
                TransferAction end_action);
 void batch_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Ends the run: the closing line with the message, the line's setting put

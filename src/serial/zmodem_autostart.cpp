@@ -1,0 +1,29 @@
+#include "serial/zmodem_autostart.hpp"
+
+namespace serial {
+
+namespace {
+
+constexpr unsigned char start[zmodem_start_length] = {'*', '*', 0x18, 'B', '0', '0'};
+
+} // namespace
+
+int zmodem_autostart_seen(AutostartWatch& watch, const unsigned char* bytes, int count) {
+    for (int i = 0; i < count; ++i) {
+        unsigned char c = bytes[i];
+        if (c == start[watch.matched]) {
+            if (++watch.matched == zmodem_start_length) {
+                watch.matched = 0;
+                return i + 1;
+            }
+        } else if (c == '*') {
+            // "***" still ends in the "**" a start begins with.
+            watch.matched = watch.matched == 2 ? 2 : 1;
+        } else {
+            watch.matched = 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace serial
