@@ -7,5 +7,7 @@ int main(int argc, char** argv) {
     if (int status = apps::answer_info_request(argc, argv, "norvdial"); status >= 0)
         return status;
     apps::read_norvdial_environment();
-    return dialer::program_entry(argc, argv);
+    dialer::DialerEnvironment environment;
+    environment.download_folder = apps::norvdial_download_folder();
+    return dialer::program_entry(argc, argv, environment);
 }

@@ -25,4 +25,9 @@ void read_norvdial_environment() {
     port::port_configure(std::move(ports));
 }
 
+std::string norvdial_download_folder() {
+    const char* folder = std::getenv("NORVDIAL_DOWNLOADS");
+    return folder ? folder : "";
+}
+
 } // namespace apps

@@ -2,6 +2,8 @@
 // below as their settings; nothing below the programs reads it again.
 #pragma once
 
+#include <string>
+
 namespace apps {
 
 // Both programs: where helper programs and temporary files are, and where
@@ -18,5 +20,8 @@ void read_peltar_environment();
 // (NORVDIAL_PHONEBOOK, XDG_CONFIG_HOME, HOME, NORVDIAL_LISTEN,
 // NORVDIAL_TRACE).
 void read_norvdial_environment();
+// norvdial: where received files go (NORVDIAL_DOWNLOADS); empty for the
+// current folder.
+std::string norvdial_download_folder();
 
 } // namespace apps

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace dialer {
 
@@ -17,8 +18,13 @@ inline constexpr int exit_port_unavailable = 2;
 inline constexpr int exit_no_terminal = 3;
 inline constexpr int exit_config_not_saved = 4;
 
+// What the program takes from its environment, read once at its start.
+struct DialerEnvironment {
+    std::string download_folder; // NORVDIAL_DOWNLOADS; empty: the current folder
+};
+
 // The whole program: settings, command line, terminal, dialer screen.
-int program_entry(int argc, char** argv);
+int program_entry(int argc, char** argv, const DialerEnvironment& environment = {});
 
 int parse_arguments(int argc, char** argv);
 void read_config();
@@ -85,6 +91,12 @@ int read_console_line(char* buffer, int maximum);
 // dialer_mode at 0.
 int xmodem_send();
 int xmodem_receive();
+// The batch transfers: a ZModem receive (begun by a sender's start),
+// Shift-F3's files sent by a protocol from a menu, Shift-F4's YModem
+// receive. Each ends with dialer_mode at 0.
+int zmodem_receive_files();
+int send_files();
+int ymodem_receive_files();
 
 void show_help(const char* topic);
 

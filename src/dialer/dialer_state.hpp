@@ -40,6 +40,10 @@ struct DialerSettings {
     char reset_command[text_capacity + 1] = "+++ATZ";
     char dial_command[text_capacity + 1] = "ATDT";
     char answer_command[text_capacity + 1] = "ATS0=1";
+    // The terminal's emulation: D dumb, A ANSI, U ANSI with UTF-8; kept as
+    // read for the emulations to come.
+    char emulation[2] = "D";
+    std::int16_t zmodem_autostart = 1; // a ZModem sender's start begins a receive
     char config_name[config_name_capacity + 1] = "NORVDIAL.CFG";
     char capture_name[capture_name_capacity + 1] = "DIARY.LOG";
 };
@@ -61,6 +65,7 @@ struct DialerState {
     // Why the configuration could not be written at the end, said once the
     // screen is given back; empty when it was written.
     std::string config_failure;
+    std::string download_folder;     // received files go here; empty: the current folder
 };
 
 DialerState& dialer_state();

@@ -23,11 +23,12 @@ void derive_colors(int normal) {
 
 } // namespace
 
-int program_entry(int argc, char** argv) {
+int program_entry(int argc, char** argv, const DialerEnvironment& environment) {
     // SIGTERM and SIGHUP end the dialer as Esc does: the loops see the
     // request and leave through shut_down_dialer.
     host::stop_on_termination_signals();
     reset_dialer();
+    dialer_state().download_folder = environment.download_folder;
     screen::reset_toolkit(toolkit_profile());
     screen::toolkit().show_help = show_help;
     console_reset();

@@ -99,6 +99,10 @@ const DialerSetting table[setting_count] = {
     text<&S::reset_command>("reset_command", text_capacity, 'Z', 14),
     text<&S::dial_command>("dial_command", text_capacity, 'O', 15),
     text<&S::answer_command>("answer_command", text_capacity, 'W', 16),
+    // After the sixteen lines a file of the older layout has, which then
+    // reads as the dumb terminal with ZModem auto-start on.
+    text<&S::emulation>("emulation", 1, 0, 17, ConfigCheck::emulation),
+    number<&S::zmodem_autostart>("zmodem_autostart", text_capacity, 0, 18),
 };
 
 } // namespace
@@ -140,6 +144,8 @@ bool config_value_passes(const DialerSetting& setting, const char* kept, int cou
         return number >= 0 && number <= 2;
     case ConfigCheck::area_code:
         return count == setting.capacity && number > 100;
+    case ConfigCheck::emulation:
+        return kept[0] == 'D' || kept[0] == 'A' || kept[0] == 'U';
     }
     return false;
 }

@@ -25,13 +25,16 @@ enum class SettingId {
     reset_command,
     dial_command,
     answer_command,
+    emulation,
+    zmodem_autostart,
 };
-inline constexpr int setting_count = 16;
+inline constexpr int setting_count = 18;
 
 // What a configuration value must be to be taken, besides keeping at least
 // one character: port 1 or 2, a speed of the speed table, format choice 0-2,
-// an area code of exactly its capacity whose number is above 100.
-enum class ConfigCheck { any, port, speed, format_choice, area_code };
+// an area code of exactly its capacity whose number is above 100, an
+// emulation letter D, A or U.
+enum class ConfigCheck { any, port, speed, format_choice, area_code, emulation };
 
 struct DialerSetting {
     const char* name;
@@ -39,7 +42,7 @@ struct DialerSetting {
     // configuration line that are kept.
     int capacity;
     char option;     // its command-line letter; 0 when it has none
-    int config_line; // 1-16
+    int config_line; // 1-18
     ConfigCheck check;
     char* (*text)(); // the text; nullptr for a number
     long (*number)();

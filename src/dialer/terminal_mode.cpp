@@ -6,8 +6,10 @@
 
 #include "host/stop_request.hpp"
 #include "screen/primitives.hpp"
+#include "serial/file_transfers.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
+#include "serial/zmodem_autostart.hpp"
 
 #include <cstring>
 
@@ -100,6 +102,15 @@ const TerminalKey terminal_keys[] = {
     {0x4300, "F9  Auto Answer (Wait For Call)", 2, 6, [](ZoomView&) { auto_answer(); }},
     {0x4400, "F10 Return To Command Mode", 37, 6, back_to_commands},
     // Ctrl-Break, and Shift-F1 in its place.
+    {0x5600, "Shift-F3 Send Files (Z/YModem)", 2, 7,
+     [](ZoomView&) {
+         run_transfer("Terminal Send Files", serial::DialerMode::batch_send, send_files);
+     }},
+    {0x5700, "Shift-F4 YModem Receive", 37, 7,
+     [](ZoomView&) {
+         run_transfer("Terminal YModem Recv", serial::DialerMode::ymodem_receive,
+                      ymodem_receive_files);
+     }},
     {0x0000, "CTRL-BREAK  Send Break Signal", 2, 8, send_break},
     {0x5400, nullptr, 0, 0, send_break},
 };
@@ -135,6 +146,20 @@ void send_typed(char ch) {
     show(echo);
 }
 
+// A ZModem sender's start begins a receive at once: what came before it is
+// shown, the rest of its header is the receiver's to answer.
+bool autostart_receive(serial::AutostartWatch& watch, const unsigned char* received, int count) {
+    if (!settings().zmodem_autostart)
+        return false;
+    int upto = serial::zmodem_autostart_seen(watch, received, count);
+    if (upto < 0)
+        return false;
+    show_received(received,
+                  upto > serial::zmodem_start_length ? upto - serial::zmodem_start_length : 0);
+    run_transfer("Terminal ZModem Recv", serial::DialerMode::zmodem_receive, zmodem_receive_files);
+    return true;
+}
+
 void handle_key(std::uint16_t word, ZoomView& view) {
     char ch = static_cast<char>(word & 0xFF);
     if (ch != '\0') {
@@ -160,12 +185,15 @@ void show_terminal_keys() {
             text_goto(key.col, key.row);
             text_print("%s", key.panel_text);
         }
+    text_goto(37, 8);
+    text_print("ZModem Auto-Receive %s", settings().zmodem_autostart ? "On" : "Off");
     use_modem_window();
 }
 
 int terminal_mode() {
     DialerState& d = dialer_state();
     ZoomView view;
+    serial::AutostartWatch autostart;
     // What arrived since the last command (a dial from the command menu
     // among them) is shown, not thrown away: the modem's answer to a call
     // is the first thing the user wants to read.
@@ -182,7 +210,8 @@ int terminal_mode() {
         int result = serial::serial_read_timed(&count, received, receive_wait_ms);
         if (result != 0 && result != -1)
             text_print("read_comm error %x\n\r", result);
-        show_received(received, count);
+        if (!autostart_receive(autostart, received, count))
+            show_received(received, count);
         // What is on the screen is in the diary before the loop waits again.
         capture_flush();
         if (serial::serial_line_lost()) {

@@ -41,6 +41,8 @@ inline constexpr Key F12 = word(0x86, 0);
 // Ctrl-Break has no terminal key: Shift-F1 stands in for it, and F12 too,
 // for terminals that have no Shift-F1 (see is_ctrl_break).
 inline constexpr Key ShiftF1 = word(0x54, 0);
+inline constexpr Key ShiftF3 = word(0x56, 0);
+inline constexpr Key ShiftF4 = word(0x57, 0);
 inline constexpr Key Home = word(0x47, 0);
 inline constexpr Key Up = word(0x48, 0);
 inline constexpr Key PgUp = word(0x49, 0);

@@ -55,6 +55,12 @@ bool decode_curses_key(int status, unsigned value, Key* key) {
     case KEY_F(13): // Shift-F1 on xterm-like terminals
         *key = keys::ShiftF1;
         return true;
+    case KEY_F(15):
+        *key = keys::ShiftF3;
+        return true;
+    case KEY_F(16):
+        *key = keys::ShiftF4;
+        return true;
     case KEY_HOME:
     case KEY_A1:
     case KEY_FIND:

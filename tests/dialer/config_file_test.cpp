@@ -140,6 +140,31 @@ TEST_F(Dialer, OverlongConfigurationLinesAreCutAndTheRestSkipped) {
     EXPECT_EQ(settings().port, 1) << "7 is no port";
 }
 
+// Lines 17 and 18, after the sixteen of the older layout: the terminal's
+// emulation letter and ZModem auto-start. A file of sixteen lines reads as
+// the dumb terminal with auto-start on.
+TEST_F(Dialer, EmulationAndAutostartLinesFollowTheSixteen) {
+    const struct {
+        std::vector<std::string> extra;
+        const char* emulation;
+        int autostart;
+    } cases[] = {
+        {{}, "D", 1},         {{"A", "0"}, "A", 0}, {{"U"}, "U", 1},
+        {{"X", "7"}, "D", 7}, {{"", "0"}, "D", 0},  {{"dumb", "1"}, "D", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.empty() ? "sixteen lines" : c.extra[0]);
+        dialer::reset_dialer();
+        std::vector<std::string> file = full_file;
+        file.insert(file.end(), c.extra.begin(), c.extra.end());
+        write_file("NORVDIAL.CFG", lines(file));
+        dialer::read_config();
+        EXPECT_STREQ(settings().emulation, c.emulation);
+        EXPECT_EQ(settings().zmodem_autostart, c.autostart);
+        EXPECT_STREQ(settings().answer_command, "ATA");
+    }
+}
+
 TEST_F(Dialer, ShortConfigurationSetsOnlyItsLines) {
     write_file("NORVDIAL.CFG", "2\r\n1200\r\n2\r\n212");
     dialer::read_config();
@@ -178,7 +203,7 @@ TEST_F(Dialer, ConfigurationIsWrittenBackAtExitAndReadAtTheNextStart) {
               dialer::exit_ok);
     EXPECT_EQ(file("NORVDIAL.CFG"),
               lines({"1", "2400", "2", "714", "AT DT", "", "805-555-0133", "714-555-0190", "", "7",
-                     "120", "15", "1", "+++ATZ", "ATDT", "ATS0=1"}));
+                     "120", "15", "1", "+++ATZ", "ATDT", "ATS0=1", "D", "1"}));
     modem.receive();
 
     host::headless_push(Esc);

@@ -17,7 +17,7 @@ TEST(SettingsTable, EachConfigurationLineAndOptionLetterBelongsToOneSetting) {
         EXPECT_TRUE(names.insert(s.name).second) << s.name;
         EXPECT_NE(s.text != nullptr, s.number != nullptr && s.set_number != nullptr) << s.name;
     });
-    EXPECT_EQ(line, 16);
+    EXPECT_EQ(line, 18);
 
     const struct {
         char letter;

@@ -55,4 +55,11 @@ class Terminal : public Dialer {
 
     // A row of the modem window (screen rows 1-11), cut at its last non-blank.
     std::string modem_row(int row) { return screen_row(row, 2, 77); }
+    // The modem window's rows, one line each.
+    std::string modem_text() {
+        std::string text;
+        for (int row = 1; row <= 11; ++row)
+            text += modem_row(row) + "\n";
+        return text;
+    }
 };

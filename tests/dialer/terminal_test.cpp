@@ -52,10 +52,17 @@ TEST_F(Terminal, PanelListsTheKeysAndTheModemWindowIsCurrent) {
                                                "F8  Hang-up (Disconnect Modem From Phone)"));
     EXPECT_EQ(screen_row(19, 1, 78),
               panel_row("F9  Auto Answer (Wait For Call)", "F10 Return To Command Mode"));
-    EXPECT_EQ(screen_row(20, 1, 78), "");
-    EXPECT_EQ(screen_row(21, 1, 78), panel_row("CTRL-BREAK  Send Break Signal"));
+    EXPECT_EQ(screen_row(20, 1, 78),
+              panel_row("Shift-F3 Send Files (Z/YModem)", "Shift-F4 YModem Receive"));
+    EXPECT_EQ(screen_row(21, 1, 78),
+              panel_row("CTRL-BREAK  Send Break Signal", "ZModem Auto-Receive On"));
     EXPECT_EQ(host::headless_text(24, 60, 77), "Terminal (F2 Zoom)");
     EXPECT_EQ(dialer::dialer_state().current_window, dialer::DialerWindow::modem);
+
+    dialer::settings().zmodem_autostart = 0;
+    dialer::show_terminal_keys();
+    EXPECT_EQ(screen_row(21, 1, 78),
+              panel_row("CTRL-BREAK  Send Break Signal", "ZModem Auto-Receive Off"));
 }
 
 TEST_F(Terminal, ShowsWhatArrivesAsSevenBitTextAndDropsOtherControlCodes) {
@@ -206,4 +213,31 @@ TEST_F(Terminal, ModemAnswerToADialFromTheCommandMenuIsShownInTheTerminal) {
     modem_sends("\r\nCONNECT 2400\r\n");
     run_terminal({});
     EXPECT_TRUE(screen_shows("CONNECT 2400", 1, 11));
+}
+
+// A ZModem sender's start ("**" ZDLE "B00") begins a receive by itself: the
+// text before it is shown, the receiver answers with ZRINIT, and Esc ends it
+// with the cancel sequence. With auto-start off the start is only text.
+TEST_F(Terminal, ZmodemSendersStartBeginsAReceiveUnlessTurnedOff) {
+    const std::string start = "**\x18"
+                              "B00000000000000\r\x8a\x11";
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        dialer::settings().zmodem_autostart = on;
+        dialer::use_modem_window();
+        dialer::clear_text_window();
+        modem_sends("rz\r" + start);
+        run_terminal({host::keys::Esc});
+        std::string sent = modem.receive(1 << 16, 300);
+        EXPECT_EQ(sent.find("**\x18"
+                            "B01") != std::string::npos,
+                  on)
+            << "ZRINIT";
+        EXPECT_EQ(sent.find("\x18\x18\x18\x18\x18\x18\x18\x18") != std::string::npos, on);
+        // Off, the CR after "rz" brings the start over it.
+        EXPECT_EQ(modem_row(1), on ? "rz" : "**B00000000000000");
+        EXPECT_EQ(modem_text().find("<< *** Ending Transfer.  Terminated by user.") !=
+                      std::string::npos,
+                  on);
+    }
 }

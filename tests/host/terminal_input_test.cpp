@@ -69,14 +69,19 @@ TEST(TerminalKeys, EveryTerminalTypesKeysGiveThePcKeyWords) {
         const char* capability;
         host::Key key;
     } pc_keys[] = {
-        {"kf1", host::keys::F1},     {"kf2", host::keys::F2},        {"kf3", host::keys::F3},
-        {"kf4", host::keys::F4},     {"kf5", host::keys::F5},        {"kf6", host::keys::F6},
-        {"kf7", host::keys::F7},     {"kf8", host::keys::F8},        {"kf9", host::keys::F9},
-        {"kf10", host::keys::F10},   {"kf12", host::keys::F12},      {"kf13", host::keys::ShiftF1},
-        {"khome", host::keys::Home}, {"kend", host::keys::End},      {"kcuu1", host::keys::Up},
-        {"kcud1", host::keys::Down}, {"kcub1", host::keys::Left},    {"kcuf1", host::keys::Right},
-        {"kpp", host::keys::PgUp},   {"knp", host::keys::PgDn},      {"kich1", host::keys::Ins},
-        {"kdch1", host::keys::Del},  {"kbs", host::keys::Backspace},
+        {"kf1", host::keys::F1},        {"kf2", host::keys::F2},
+        {"kf3", host::keys::F3},        {"kf4", host::keys::F4},
+        {"kf5", host::keys::F5},        {"kf6", host::keys::F6},
+        {"kf7", host::keys::F7},        {"kf8", host::keys::F8},
+        {"kf9", host::keys::F9},        {"kf10", host::keys::F10},
+        {"kf12", host::keys::F12},      {"kf13", host::keys::ShiftF1},
+        {"kf15", host::keys::ShiftF3},  {"kf16", host::keys::ShiftF4},
+        {"khome", host::keys::Home},    {"kend", host::keys::End},
+        {"kcuu1", host::keys::Up},      {"kcud1", host::keys::Down},
+        {"kcub1", host::keys::Left},    {"kcuf1", host::keys::Right},
+        {"kpp", host::keys::PgUp},      {"knp", host::keys::PgDn},
+        {"kich1", host::keys::Ins},     {"kdch1", host::keys::Del},
+        {"kbs", host::keys::Backspace},
     };
     for (const char* term : {"xterm", "tmux-256color", "screen", "rxvt", "linux"}) {
         SCOPED_TRACE(term);
