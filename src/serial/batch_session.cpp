@@ -25,6 +25,9 @@ constexpr const char* message_texts[] = {
 };
 
 constexpr int report_interval_ms = 250;
+// How long a wait for data goes at most before it looks at the caller's
+// keys, for callers whose keys the driver's wait does not see.
+constexpr int key_look_ms = 100;
 
 } // namespace
 
@@ -44,6 +47,7 @@ void batch_reset() {
     session.in_pos = session.in_len = 0;
     session.retries = 0;
     session.files_ok = session.files_failed = 0;
+    session.user_cancelled = false;
 }
 
 void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTable& table,
@@ -67,6 +71,10 @@ void batch_print(const char* format, ...) {
     session.caller->print(text);
 }
 
+int batch_end_message(int message) {
+    return session.user_cancelled ? batch_terminated : message;
+}
+
 int batch_close(int message, char direction) {
     if (session.line_switched) {
         transfer_line_end(session.caller->port, session.saved_line);
@@ -82,10 +90,27 @@ int batch_fill(int timeout_ms) {
     if (session.in_pos < session.in_len)
         return static_cast<int>(session.in_len - session.in_pos);
     session.in_pos = session.in_len = 0;
-    int got = serial_read_some(session.in, batch_input_size, timeout_ms);
-    if (got > 0)
-        session.in_len = static_cast<std::size_t>(got);
-    return got;
+    std::int64_t deadline = host::monotonic_ms() + timeout_ms;
+    for (;;) {
+        int got = serial_read_some(session.in, batch_input_size, 0);
+        if (got != 0) {
+            if (got > 0)
+                session.in_len = static_cast<std::size_t>(got);
+            return got;
+        }
+        // Waiting, the keys stay live: Esc ends the transfer at once.
+        if (session.caller->key_waiting()) {
+            if ((session.caller->read_key() & 0xFF) == 27) {
+                session.user_cancelled = true;
+                return -2;
+            }
+            continue;
+        }
+        int left = static_cast<int>(deadline - host::monotonic_ms());
+        if (left <= 0)
+            return 0;
+        serial_wait_key_or_data(left < key_look_ms ? left : key_look_ms);
+    }
 }
 
 int batch_get_byte(unsigned char* byte, int timeout_ms) {

@@ -144,6 +144,7 @@ int send_eot(int) {
 }
 
 int sender_end(int message) {
+    message = batch_end_message(message);
     send_queue_close(sender.queue, "broken off", false);
     if (message != batch_complete && message != batch_cancelled)
         batch_send(zmodem_cancel_sequence, sizeof zmodem_cancel_sequence);

@@ -151,6 +151,7 @@ int take_eot(int) {
 }
 
 int receive_end(int message) {
+    message = batch_end_message(message);
     if (receiver.file_open) {
         receiver.file_open = false;
         download_abandon(receiver.file);

@@ -49,6 +49,8 @@ ZWait zmodem_wait(int timeout_ms) {
         if (left <= 0)
             return ZWait::timeout;
         int got = batch_fill(left);
+        if (got == -2)
+            return ZWait::cancelled; // by the user: the end action says so
         if (got < 0)
             return ZWait::lost;
     }

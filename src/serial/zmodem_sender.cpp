@@ -213,7 +213,7 @@ int check_back_channel() {
             continue;
         }
     }
-    return -1;
+    return batch_session().user_cancelled ? data_cancelled : -1;
 }
 
 // One subpacket of the file, in a frame opened by a ZDATA header.
@@ -337,6 +337,7 @@ int send_eof(int) {
 }
 
 int sender_end(int message) {
+    message = batch_end_message(message);
     send_queue_close(sender.queue, "broken off", false);
     if (message != batch_complete && message != batch_cancelled)
         zmodem_send_cancel();

@@ -45,6 +45,7 @@ struct BatchSession {
     std::int64_t started_ms = 0;
     std::int64_t reported_ms = 0;
     int retries = 0;
+    bool user_cancelled = false; // Esc came while the transfer waited
     int files_ok = 0;
     int files_failed = 0;
 };
@@ -60,10 +61,16 @@ void batch_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // back, the mode set to 0. Returns 3, which no row reads.
 int batch_close(int message, char direction);
 
+// The message an end action gives: Esc pressed during a wait makes any
+// ending the user's.
+int batch_end_message(int message);
+
 // Makes sure received bytes wait in the session: the count waiting, 0 when
-// none came within the time, -1 when the line is lost.
+// none came within the time, -1 when the line is lost, -2 when Esc was
+// pressed meanwhile (other keys are dropped).
 int batch_fill(int timeout_ms);
-// One received byte: 0 got it, 1 none within the time, -1 the line is lost.
+// One received byte: 0 got it, 1 none within the time, -1 the line is lost
+// or Esc was pressed.
 int batch_get_byte(unsigned char* byte, int timeout_ms);
 // Reads exactly size bytes, each within the time: 0, 1 or -1 as above.
 int batch_get_bytes(unsigned char* bytes, int size, int timeout_ms);
