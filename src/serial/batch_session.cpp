@@ -51,12 +51,17 @@ void batch_reset() {
 }
 
 void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTable& table,
-               TransferAction end_action) {
+               TransferAction end_action, bool receiving) {
     batch_reset();
     session.caller = &caller;
     session.mode = mode;
     transfer_line_begin(caller.port, &session.saved_line);
     session.line_switched = true;
+    // What came before a receive belongs to no frame of it; a sender that
+    // is ready says so again. A receiver's request that already waits is
+    // what a sender starts with.
+    if (receiving)
+        batch_discard_input();
     run_transfer_table(caller,
                        TableRun{&table, 0, mode, end_action, batch_terminated, batch_comm_problem});
     session.caller = nullptr;

@@ -192,7 +192,7 @@ int block_send_files(const TransferCaller& caller, bool ymodem,
     sender.ymodem = ymodem;
     caller.print(ymodem ? "\r\n\r\n>> YModem send.  Press Escape to cancel.\r\n"
                         : "\r\n\r\n>> XModem-1K send.  Press Escape to cancel.\r\n");
-    run_batch(caller, DialerMode::batch_send, sender_table, sender_end);
+    run_batch(caller, DialerMode::batch_send, sender_table, sender_end, false);
     return 0;
 }
 

@@ -201,7 +201,7 @@ constexpr TransferTable receiver_table{receiver_rows,
 int ymodem_receive(const TransferCaller& caller) {
     receiver.file_open = false;
     caller.print("\r\n\r\n<< YModem receive.  Press Escape to cancel.\r\n");
-    run_batch(caller, DialerMode::ymodem_receive, receiver_table, receive_end);
+    run_batch(caller, DialerMode::ymodem_receive, receiver_table, receive_end, true);
     return 0;
 }
 

@@ -305,7 +305,7 @@ int zmodem_receive(const TransferCaller& caller) {
     receiver.file_open = false;
     receiver.resumed = false;
     caller.print("\r\n\r\n<< ZModem receive.  Press Escape to cancel.\r\n");
-    run_batch(caller, DialerMode::zmodem_receive, receiver_table, receive_end);
+    run_batch(caller, DialerMode::zmodem_receive, receiver_table, receive_end, true);
     return 0;
 }
 

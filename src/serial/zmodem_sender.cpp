@@ -406,7 +406,7 @@ int zmodem_send_files(const TransferCaller& caller, const std::vector<std::strin
     sender.announced = false;
     sender.subpacket = zmodem_max_subpacket;
     caller.print("\r\n\r\n>> ZModem send.  Press Escape to cancel.\r\n");
-    run_batch(caller, DialerMode::batch_send, sender_table, sender_end);
+    run_batch(caller, DialerMode::batch_send, sender_table, sender_end, false);
     return 0;
 }
 

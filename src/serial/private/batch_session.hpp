@@ -53,9 +53,10 @@ struct BatchSession {
 BatchSession& batch_session();
 
 // Runs the table: the line switched to 8N1 for its length and put back at
-// its end; the session's counts and input start empty.
+// its end; the session's counts start empty, and so does the line's input
+// for a receive.
 void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTable& table,
-               TransferAction end_action);
+               TransferAction end_action, bool receiving);
 void batch_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Ends the run: the closing line with the message, the line's setting put
 // back, the mode set to 0. Returns 3, which no row reads.
