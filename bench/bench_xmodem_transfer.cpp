@@ -5,6 +5,7 @@
 // Then the same transfers through the built-in network modem, to rx and
 // from sx reached over loopback TCP, against the pair on a pseudo-terminal.
 #include "interleave.hpp"
+#include "net_modem_call.hpp"
 #include "port/tty_port.hpp"
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
@@ -191,31 +192,6 @@ void LrzszPairSxToRx(benchmark::State& state) {
     }
 }
 
-// COM1 on the built-in modem, the far side dialed from a phone book as a
-// raw system: true at CONNECT. What follows it is left for the transfer.
-bool call_far_side(const Scratch& line, const testing_net::SocatSystem& far_side) {
-    std::string book = line.dir + "/phonebook";
-    std::ofstream(book) << "555-0100 " << far_side.address() << " raw\n";
-    testing_net::com1_on_net_modem({book, "", ""});
-    serial::serial_reset();
-    serial::xmodem_reset();
-    if (serial::serial_open(1, 0) != serial::open_ok)
-        return false;
-    const char dial[] = "ATE0DT555-0100\r";
-    serial::serial_write(dial, sizeof dial - 1);
-    std::string said;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (said.find("CONNECT\r\n") == std::string::npos &&
-           std::chrono::steady_clock::now() < until) {
-        unsigned char b = 0;
-        int n = 1;
-        serial::serial_read_timed(&n, &b, 100);
-        if (n == 1)
-            said += static_cast<char>(b);
-    }
-    return said.find("CONNECT\r\n") != std::string::npos;
-}
-
 // One transfer of the program through the built-in modem: the far side
 // runs command (the receiver when far_receives), the program runs transfer
 // in transfer_mode on the name given; seconds from the transfer's start to
@@ -226,11 +202,12 @@ double through_net_modem(const std::string& command, bool far_receives, const ch
     Scratch line;
     testing_net::SocatSystem far_side;
     std::string far = line.dir + "/far";
-    if (!far_side.start(command, far) || !call_far_side(line, far_side) ||
+    if (!far_side.start(command, far) || !bench::call_far_side(line.dir, far_side) ||
         ::chdir(line.dir.c_str()) != 0) {
         serial::serial_reset();
         return -1;
     }
+    serial::xmodem_reset();
     answer = name;
     mode = transfer_mode;
     auto start = std::chrono::steady_clock::now();
