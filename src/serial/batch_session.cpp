@@ -28,6 +28,20 @@ constexpr int report_interval_ms = 250;
 // How long a wait for data goes at most before it looks at the caller's
 // keys, for callers whose keys the driver's wait does not see.
 constexpr int key_look_ms = 100;
+constexpr int quiet_ms = 500;
+constexpr int drain_limit_ms = 5000;
+
+// What the far end still sends after a transfer broke off (the rest of a
+// stream, its own cancel) is dropped until the line falls quiet, so that it
+// does not pour into the terminal as text.
+void drain_until_quiet() {
+    std::int64_t give_up = host::monotonic_ms() + drain_limit_ms;
+    session.in_pos = session.in_len = 0;
+    unsigned char scratch[4096];
+    while (host::monotonic_ms() < give_up &&
+           serial_read_some(scratch, sizeof scratch, quiet_ms) > 0) {
+    }
+}
 
 } // namespace
 
@@ -81,6 +95,8 @@ int batch_end_message(int message) {
 }
 
 int batch_close(int message, char direction) {
+    if (message != batch_complete)
+        drain_until_quiet();
     if (session.line_switched) {
         transfer_line_end(session.caller->port, session.saved_line);
         session.line_switched = false;
