@@ -127,7 +127,8 @@ TEST_F(NorvdialZmodem, ShiftF3SendsFilesToRzAndShiftF4ReceivesFromSb) {
     EXPECT_EQ(slurp(far_dir / "got" / "up2.bin"), slurp(dir.path / "up2.bin"));
 
     far_command(*t, "cd ..; sb y.bin");
-    ASSERT_TRUE(t->wait_for("receive command now", 10000)) << t->screen();
+    // The receiver asks every few seconds until sb answers, whichever
+    // starts first.
     t->keys({"S-F4"});
     ASSERT_TRUE(t->wait_for("<< *** Ending Transfer.  Transfer complete.", 60000)) << t->screen();
     EXPECT_EQ(slurp(downloads / "y.bin"), slurp(far_dir / "y.bin"));
