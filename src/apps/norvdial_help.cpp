@@ -42,11 +42,16 @@ F1 for help and Esc to hang up and leave. In the terminal, typed keys go to
 the modem; F1 help, F2 full screen, F3 XModem send, F4 XModem receive, F5
 echo, F6 capture, F7 dial, F8 hang up, F9 auto answer, F10 back to the
 command menu; Shift-F1 or F12 stands in for Ctrl-Break and sends a break.
+Shift-F3 sends files by ZModem, YModem or XModem-1K, Shift-F4 receives by
+YModem, and a far end's sz is received by itself (ZModem).
 
 environment:
   NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0); net makes
                    the port a modem built in whose line is the network
   NORVDIAL_COM2    the serial device of COM2 (default /dev/ttyS1), or net
+  NORVDIAL_DOWNLOADS
+                   the folder received ZModem and YModem files go into
+                   (default: the current folder)
   NORVDIAL_PHONEBOOK
                    the network modem's phone book of numbers and hosts
                    (default $XDG_CONFIG_HOME/norvdial/phonebook, else
