@@ -82,12 +82,10 @@ void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTabl
 }
 
 void batch_print(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    transfer_vprint(*session.caller, format, args);
     va_end(args);
-    session.caller->print(text);
 }
 
 int batch_end_message(int message) {

@@ -1,6 +1,8 @@
 // The transfer-table engine.
 #include "serial/private/transfer_table.hpp"
 
+#include <cstdio>
+
 namespace serial {
 
 namespace {
@@ -34,6 +36,12 @@ void run_transfer_table(const TransferCaller& caller, const TableRun& run) {
                 run.end_action(run.cancel_argument);
         }
     }
+}
+
+void transfer_vprint(const TransferCaller& caller, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    caller.print(text);
 }
 
 } // namespace serial

@@ -55,12 +55,10 @@ int run_transfer(const XmodemCaller& caller, const TransferSetup& setup) {
 }
 
 void xmodem_print(const char* format, ...) {
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    transfer_vprint(xmodem_caller(), format, args);
     va_end(args);
-    xmodem_caller().print(text);
 }
 
 void xmodem_show_count(long long count) {

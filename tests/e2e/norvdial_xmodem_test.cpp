@@ -1,61 +1,27 @@
 // XModem from the terminal as a user runs it: F3 and F4 in tmux, with lrzsz
 // on the far end of a socat serial line.
-#include "support/pty_peer.hpp"
-#include "tmux_session.hpp"
+#include "norvdial_on_line.hpp"
+#include "transfer_files.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
-
 namespace {
 
+using e2e::random_bytes;
 using e2e::slurp;
-using e2e::TempDir;
 using e2e::TmuxSession;
+using e2e::write_file;
 
 using testing_pty::LrzszPeer;
 
-std::string random_bytes(std::size_t size) {
-    std::mt19937 generator(12345);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
-
-using testing_support::write_file;
-
-class NorvdialXmodem : public ::testing::Test {
+class NorvdialXmodem : public NorvdialOnLine {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(line.start("e2exmodem"));
-        std::filesystem::create_directory(far_dir);
-    }
-
-    // norvdial in the test's folder, in its terminal, with what it sent to
-    // the modem at its start taken off the line.
+    // With what it sent to the modem at its start taken off the line.
     std::unique_ptr<TmuxSession> start_terminal() {
-        auto t = std::make_unique<TmuxSession>(
-            std::vector<std::string>{e2e::program_path("norvdial")}, dir.str(),
-            std::vector<std::string>{"NORVDIAL_COM1=" + line.port_path,
-                                     "NORVDIAL_COM2=" + dir.str() + "/ttyNONE"});
-        EXPECT_TRUE(t->wait_for("Esc - Hang Up Modem & Exit Program")) << t->screen();
-        t->type("t");
-        EXPECT_TRUE(t->wait_for("Terminal Mode Commands")) << t->screen();
+        auto t = NorvdialOnLine::start_terminal();
         line.receive(1 << 20, 300, 2000);
         return t;
     }
-    void leave(TmuxSession& t) {
-        t.keys({"F10"});
-        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
-        t.keys({"Escape"});
-        EXPECT_EQ(t.wait_exit(), 0);
-    }
-
-    testing_pty::PtyPeer line;
-    TempDir dir;
-    std::filesystem::path far_dir = dir.path / "far";
 };
 
 } // namespace

@@ -1,40 +1,25 @@
 // ZModem and YModem from the terminal as a user runs them: bash on the far
 // end of a socat serial line, `sz` there arriving by itself in the download
 // folder, `rz` there and Shift-F3, `sb` there and Shift-F4, Esc half way.
-#include "support/pty_peer.hpp"
-#include "tmux_session.hpp"
+#include "norvdial_on_line.hpp"
+#include "transfer_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <random>
-
 namespace {
 
+using e2e::random_bytes;
 using e2e::slurp;
-using e2e::TempDir;
 using e2e::TmuxSession;
+using e2e::write_file;
 
-std::string random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
-
-void write_file(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-class NorvdialZmodem : public ::testing::Test {
+class NorvdialZmodem : public NorvdialOnLine {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(line.start("e2ezmodem"));
-        std::filesystem::create_directory(far_dir);
+        NorvdialOnLine::SetUp();
         std::filesystem::create_directory(downloads);
         // bash on the far end, in its folder, as a serial console gives one.
         shell = testing_pty::spawn_program(
@@ -49,34 +34,17 @@ class NorvdialZmodem : public ::testing::Test {
             ::waitpid(shell, nullptr, 0);
         }
     }
-
-    // norvdial in its terminal.
+    // norvdial in its terminal, no modem reset sent to the shell, received
+    // files into downloads.
     std::unique_ptr<TmuxSession> start_terminal() {
-        auto t = std::make_unique<TmuxSession>(
-            std::vector<std::string>{e2e::program_path("norvdial"), "-Z"}, dir.str(),
-            std::vector<std::string>{"NORVDIAL_COM1=" + line.port_path,
-                                     "NORVDIAL_COM2=" + dir.str() + "/ttyNONE",
-                                     "NORVDIAL_DOWNLOADS=" + downloads.string()});
-        EXPECT_TRUE(t->wait_for("Esc - Hang Up Modem & Exit Program")) << t->screen();
-        t->type("t");
-        EXPECT_TRUE(t->wait_for("Terminal Mode Commands")) << t->screen();
-        return t;
+        return NorvdialOnLine::start_terminal({"-Z"}, {"NORVDIAL_DOWNLOADS=" + downloads.string()});
     }
     // A command line typed to the far shell.
     void far_command(TmuxSession& t, const std::string& command) {
         t.type(command);
         t.keys({"Enter"});
     }
-    void leave(TmuxSession& t) {
-        t.keys({"F10"});
-        ASSERT_TRUE(t.wait_for("Esc - Hang Up Modem & Exit Program")) << t.screen();
-        t.keys({"Escape"});
-        EXPECT_EQ(t.wait_exit(), 0);
-    }
 
-    testing_pty::PtyPeer line;
-    TempDir dir;
-    std::filesystem::path far_dir = dir.path / "far";
     std::filesystem::path downloads = dir.path / "downloads";
     pid_t shell = -1;
 };

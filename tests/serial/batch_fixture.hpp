@@ -63,25 +63,14 @@ struct ByteFaults {
 
 // Joins the sender's side to the receiver's and spoils the forward stream
 // as told; counts the hex ZRPOS headers that come back.
-struct ByteRelay {
-    int sender_fd = -1;
-    int receiver_fd = -1;
+struct ByteRelay : testing_pty::RelayThread {
     ByteFaults faults;
-    std::atomic<bool> stopping{false};
     std::atomic<int> spoilt{0};
     std::atomic<int> zrpos_seen{0};
-    std::thread worker;
 
     void start(int sender, int receiver, ByteFaults f) {
-        sender_fd = sender;
-        receiver_fd = receiver;
         faults = f;
-        worker = std::thread([this] { run(); });
-    }
-    void stop() {
-        stopping = true;
-        if (worker.joinable())
-            worker.join();
+        launch(sender, receiver, [this] { run(); });
     }
     ~ByteRelay() { stop(); }
 

@@ -10,6 +10,7 @@
 #include "serial/xmodem.hpp"
 #include "serial/xmodem_packet.hpp"
 #include "support/pty_peer.hpp"
+#include "support/relay_thread.hpp"
 
 #include <gtest/gtest.h>
 
@@ -135,25 +136,14 @@ struct RelayFaults {
 
 // Joins two descriptors, sender side and receiver side, and spoils the line
 // as told. It follows the packets the sender sends so that it can count them.
-struct XmodemRelay {
-    int sender_fd = -1;
-    int receiver_fd = -1;
+struct XmodemRelay : testing_pty::RelayThread {
     RelayFaults faults;
-    std::atomic<bool> stopping{false};
-    std::thread worker;
     std::atomic<int> packets_seen{0};
     std::atomic<int> corrupted{0}, dropped{0}, repeated{0}, noise_sent{0};
 
     void start(int sender, int receiver, RelayFaults f) {
-        sender_fd = sender;
-        receiver_fd = receiver;
         faults = f;
-        worker = std::thread([this] { run(); });
-    }
-    void stop() {
-        stopping = true;
-        if (worker.joinable())
-            worker.join();
+        launch(sender, receiver, [this] { run(); });
     }
     ~XmodemRelay() { stop(); }
 

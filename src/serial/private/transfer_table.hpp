@@ -6,6 +6,7 @@
 
 #include "serial/transfer_caller.hpp"
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace serial {
@@ -40,5 +41,8 @@ struct TableRun {
     int missing_row_argument;
 };
 void run_transfer_table(const TransferCaller& caller, const TableRun& run);
+
+// printf into the caller's current window, up to 511 characters.
+void transfer_vprint(const TransferCaller& caller, const char* format, va_list args);
 
 } // namespace serial
