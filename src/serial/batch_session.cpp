@@ -76,7 +76,13 @@ void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTabl
     // what a sender starts with.
     if (receiving)
         batch_discard_input();
-    run_transfer_table(caller,
+    // Once a wait has taken Esc, the engine reads no more keys: the end
+    // action runs next, and keys typed after Esc are the terminal's.
+    TransferCaller engine_caller = caller;
+    engine_caller.key_waiting = [] {
+        return session.user_cancelled ? 0 : session.caller->key_waiting();
+    };
+    run_transfer_table(engine_caller,
                        TableRun{&table, 0, mode, end_action, batch_terminated, batch_comm_problem});
     session.caller = nullptr;
 }
