@@ -1,6 +1,10 @@
 // ZModem against lrzsz's sz and rz over a real pseudo-terminal line.
 #include "serial/batch_fixture.hpp"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace xmodem_testing;
 using batch_testing::ByteFaults;
 using batch_testing::same_bytes;
@@ -223,4 +227,25 @@ TEST_F(ZmodemPeers, EscWhileSendingStopsRz) {
     EXPECT_TRUE(peer.wait_exit(30000)) << "rz was not told to stop";
     EXPECT_NE(peer.status, 0);
     expect_line_restored();
+}
+
+// The disk takes no more: the transfer ends saying so, sz is told to stop,
+// and what arrived is kept to resume once there is room.
+TEST_F(ZmodemPeers, AFailedWriteEndsTheTransferAndSaysSo) {
+    start_sz({{"FULL.BIN", random_bytes(300000, 90)}}, {});
+    // Files of this process may grow to 64 KB only.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 65536;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    zmodem_receive();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(ending(), "Problem writing disk file");
+    EXPECT_TRUE(peer.wait_exit(30000)) << "sz was not told to stop";
+    EXPECT_NE(peer.status, 0);
+    ASSERT_EQ(done().size(), 1u);
+    EXPECT_EQ(done()[0].result, "broken off, kept to resume");
+    EXPECT_FALSE(testing_pty::path_exists(in_downloads("FULL.BIN")));
 }
