@@ -15,6 +15,7 @@ namespace serial {
 namespace {
 
 constexpr int max_name_tries = 1000;
+constexpr std::size_t buffer_size = 64 * 1024;
 constexpr mode_t new_file_mode = 0666; // less the umask
 
 std::string in_folder(const char* folder, const std::string& name) {
@@ -72,6 +73,25 @@ int move_to_free_name(DownloadFile& file, const std::string& folder_prefix) {
     return -1;
 }
 
+bool write_all(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool flush_buffer(DownloadFile& file) {
+    bool ok = write_all(file.fd, file.buffer.get(), file.buffered);
+    file.buffered = 0;
+    return ok;
+}
+
 } // namespace
 
 DownloadFile::~DownloadFile() {
@@ -105,26 +125,26 @@ int download_open(DownloadFile& file, const char* folder, const std::string& off
         *error = "Cannot create " + file.safe_name + ": " + std::strerror(errno);
         return -1;
     }
+    if (!file.buffer)
+        file.buffer = std::make_unique<unsigned char[]>(buffer_size);
+    file.buffered = 0;
     return 0;
 }
 
 bool download_write(DownloadFile& file, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(file.fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        file.position += n;
-    }
+    file.position += static_cast<long long>(size);
+    if (file.buffered + size > buffer_size && !flush_buffer(file))
+        return false;
+    if (size > buffer_size)
+        return write_all(file.fd, data, size);
+    std::memcpy(file.buffer.get() + file.buffered, data, size);
+    file.buffered += size;
     return true;
 }
 
 int download_finish(DownloadFile& file, std::string* error) {
-    bool ok = true;
-    if (file.size >= 0 && file.position > file.size)
+    bool ok = flush_buffer(file);
+    if (ok && file.size >= 0 && file.position > file.size)
         ok = ::ftruncate(file.fd, file.size) == 0;
     if (ok && file.mtime > 0) {
         timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(file.mtime), 0}};
@@ -142,6 +162,10 @@ int download_finish(DownloadFile& file, std::string* error) {
 
 void download_abandon(DownloadFile& file) {
     if (file.fd >= 0) {
+        // What arrived is kept whole for a resume; what could not be written
+        // is not there, and the resume asks for it again.
+        if (!flush_buffer(file))
+            file.position = ::lseek(file.fd, 0, SEEK_END);
         ::close(file.fd);
         file.fd = -1;
     }

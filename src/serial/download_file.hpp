@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace serial {
@@ -23,8 +24,11 @@ struct DownloadFile {
     std::string final_name; // its name there
     long long size = -1;    // as the far end gave it, -1 unknown
     long long mtime = 0;    // seconds since 1970, 0 unknown
-    long long position = 0; // bytes in the file
+    long long position = 0; // bytes in the file, those still buffered included
     bool resumable = false;
+    // Data is written in large pieces, not a subpacket at a time.
+    std::unique_ptr<unsigned char[]> buffer;
+    std::size_t buffered = 0;
 };
 
 // Opens the file for a far end's offer. A resumable offer whose partial is
@@ -32,7 +36,8 @@ struct DownloadFile {
 // not be created; error then says why.
 int download_open(DownloadFile& file, const char* folder, const std::string& offered_name,
                   long long size, long long mtime, bool resumable, std::string* error);
-// Appends at the end; false when the data could not all be written.
+// Appends at the end; false when the data (or what was buffered before it)
+// could not all be written.
 bool download_write(DownloadFile& file, const unsigned char* data, std::size_t size);
 // The file is whole: cut to the size given (YModem fills its last block),
 // its time set, moved to its name. 0, or -1 (error says why; the partial

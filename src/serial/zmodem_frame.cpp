@@ -38,6 +38,16 @@ bool is_flow_control(unsigned char c) {
     return (c & 0x7F) == xon || (c & 0x7F) == xoff;
 }
 
+// The bytes that mean more than themselves inside a subpacket: ZDLE, and
+// the flow-control bytes a line may insert.
+constexpr std::array<bool, 256> special_in_data = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {zdle, xon, xoff, static_cast<unsigned char>(xon | 0x80),
+                            static_cast<unsigned char>(xoff | 0x80)})
+        t[c] = true;
+    return t;
+}();
+
 void put_escaped(std::string& out, const unsigned char* bytes, std::size_t size,
                  bool escape_controls) {
     const std::array<bool, 256>& table =
@@ -340,6 +350,21 @@ ZEvent zmodem_feed(ZmodemReader& r, const unsigned char* bytes, std::size_t coun
     std::size_t i = 0;
     ZEvent event = ZEvent::none;
     while (i < count && event == ZEvent::none) {
+        if (r.phase == ZmodemReader::Phase::data && !r.escaped && r.check_left < 0 &&
+            !r.delivered && r.eol_left == 0) {
+            // The bulk of a transfer: a run of plain bytes copied at once.
+            std::size_t room = static_cast<std::size_t>(zmodem_max_subpacket - r.size);
+            std::size_t run = 0;
+            while (run < room && i + run < count && !special_in_data[bytes[i + run]])
+                ++run;
+            if (run > 0) {
+                std::memcpy(r.data + r.size, bytes + i, run);
+                r.size += static_cast<int>(run);
+                r.cans = 0;
+                i += run;
+                continue;
+            }
+        }
         unsigned char c = bytes[i++];
         if (r.eol_left > 0) {
             --r.eol_left;
@@ -361,12 +386,6 @@ ZEvent zmodem_feed(ZmodemReader& r, const unsigned char* bytes, std::size_t coun
             if (r.delivered) {
                 r.delivered = false; // the subpacket after the one given out
                 r.size = 0;
-            }
-            // The bulk of a transfer: plain bytes straight into the data.
-            if (!r.escaped && r.check_left < 0 && c != zdle && !is_flow_control(c) &&
-                r.size < zmodem_max_subpacket) {
-                r.data[r.size++] = c;
-                continue;
             }
             event = data_byte(r, c);
         } else if (r.phase == ZmodemReader::Phase::header) {
