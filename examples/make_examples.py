@@ -8,10 +8,14 @@ missing, and a last line without a line end. Fields:
   1 name, 2 company, 3 street, 4 suite, 5 city, 6 state, 7 ZIP, 8 phone.
 
 CLIENTS.CSV is a client list of 10,000 rows as a spreadsheet saves it as
-"CSV UTF-8": a byte-order mark, a header row, UTF-8 names with accents,
-fields quoted where they hold commas or quotes, quotes inside doubled, CR LF
-line ends and no line end after the last row. Fields: 1 name, 2 company,
-3 street, 4 suite, 5 city, 6 state, 7 ZIP, as the options files expect.
+"CSV UTF-8": a byte-order mark, a header row naming the fields (Name,
+Company, Street, Suite, City, State, ZIP), UTF-8 names in many languages,
+fields quoted where they hold commas, quotes or line breaks (a company's
+division on a second line), quotes inside doubled, CR LF line ends and no
+line end after the last row. CLIENTS.$Y$ reads it with its first record as
+the field names and addresses the labels by them (<Name>, <City>); the
+other options files take the fields by number (1 name, 2 company, 3 street,
+4 suite, 5 city, 6 state, 7 ZIP).
 
 The options files hold the 74 lines the program reads and writes: the 59
 of the layouts, addresses and colours, the field names flag, and the label
@@ -76,24 +80,35 @@ with open("CUSTOMER.TXT", "wb") as f:
     f.write("\r\n".join(records).encode("ascii"))
 
 
-# Accented names, all of letters code page 437 has, so that every one shows
-# and prints whole.
+# Names in French, German, Spanish and Swedish, and in Polish, Czech,
+# Hungarian, Turkish and Greek, whose letters code page 437 mostly lacks.
 accented_first = ["Jos\u00e9", "Zo\u00eb", "Fran\u00e7ois", "Ren\u00e9e", "J\u00fcrgen",
                   "Bj\u00f6rn", "Chlo\u00e9", "In\u00e9s", "No\u00ebl", "\u00c5sa",
-                  "Th\u00e9o", "M\u00e5ns"]
+                  "Th\u00e9o", "M\u00e5ns", "\u0141ukasz", "Ma\u0142gorzata", "Ji\u0159\u00ed",
+                  "\u0160\u00e1rka", "\u00c7a\u011flar", "Ay\u015fe",
+                  "\u0391\u03bb\u03ad\u03be\u03b1\u03bd\u03b4\u03c1\u03bf\u03c2"]
 accented_last = ["M\u00fcller", "Garc\u00eda", "Lef\u00e8vre", "Sch\u00e4fer",
                  "\u00c5str\u00f6m", "N\u00fa\u00f1ez", "Pe\u00f1a", "Bront\u00eb",
-                 "D\u00edaz", "H\u00e9bert", "G\u00f6tz", "Ib\u00e1\u00f1ez"]
+                 "D\u00edaz", "H\u00e9bert", "G\u00f6tz", "Ib\u00e1\u00f1ez",
+                 "Wi\u015bniewski", "\u017b\u00f3\u0142\u0107", "Dvo\u0159\u00e1k", "Sz\u0151ke",
+                 "\u00d6zt\u00fcrk", "Y\u0131lmaz",
+                 "\u03a0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2"]
 quoted_companies = ['Widgets "R" Us', 'The "Corner" Shop', 'Caf\u00e9 "Le Z\u00e8bre", Ltd.',
                     "Smith, Jones & Co.", "Br\u00fcder M\u00fcller GmbH", ""]
+# A division on a second line of the same cell.
+divided_companies = ["Acme Tool & Die\nWest Division", "Keystone Printing\nShipping Dept.",
+                     "Zak\u0142ady \u0141\u00f3dzkie\nDzia\u0142 Zakup\u00f3w"]
 accented_cities = [("San Jos\u00e9", "CA", "951"), ("Montr\u00e9al", "QC", "H2X"),
                    ("Qu\u00e9bec", "QC", "G1R"), ("Springfield", "IL", "627"),
-                   ("Portland", "OR", "972")]
+                   ("Portland", "OR", "972"), ("Krak\u00f3w", "PL", "30-0"),
+                   ("\u0141\u00f3d\u017a", "PL", "90-0"), ("\u0130stanbul", "TR", "344"),
+                   ("\u0391\u03b8\u03ae\u03bd\u03b1", "GR", "105")]
 
 
 def csv_field(text):
-    # As spreadsheets write CSV: quoted only when it must be, quotes doubled.
-    if any(c in text for c in ',"'):
+    # As spreadsheets write CSV: quoted only when it must be, quotes doubled;
+    # a line break inside a cell stays in the quotes.
+    if any(c in text for c in ',"\n'):
         return '"' + text.replace('"', '""') + '"'
     return text
 
@@ -104,7 +119,9 @@ for n in range(10000):
     pick_last = accented_last if rng.random() < 0.5 else last
     name = rng.choice(pick_first) + " " + rng.choice(pick_last)
     city, state, zip3 = rng.choice(accented_cities)
-    company = rng.choice(quoted_companies if rng.random() < 0.4 else companies)
+    pick = rng.random()
+    company = rng.choice(divided_companies if pick < 0.05 else
+                         quoted_companies if pick < 0.4 else companies)
     rows.append([name, company, "%d %s" % (rng.randrange(1, 9999), rng.choice(streets)),
                  rng.choice(suites), city, state, zip3 + "%02d" % rng.randrange(100)])
 rows[-1][0] = "Zo\u00eb Ib\u00e1\u00f1ez-M\u00fcller"  # the last row, looked for
@@ -167,6 +184,16 @@ with open("TWOACROS.$Y$", "wb") as f:
                     [("", "<1>"), ("", "<2>"), ("", "<3>"), ("", "<4>"),
                      ("", "<5>, <6>  <7>")],
                     default_envelopes, "", "", default_env_block))
+
+# The client list by its field names, three across as PELTAR.$Y$; in
+# envelope mode the recipient at column 40.
+named_address = [("", "<Name>"), ("", "<Company>"), ("", "<Street> <Suite>"),
+                 ("", "<City>, <State>  <ZIP>"), ("", "")]
+with open("CLIENTS.$Y$", "wb") as f:
+    f.write(options("LABELS.PRN", "CLIENTS.CSV",
+                    ["66", "3", "4", "6", "28", "3", "10", "1", "NO"], "", "", named_address,
+                    default_envelopes, "", "",
+                    [("", "", "", text) for _, text in named_address], field_names="YES"))
 
 # A #10 business envelope fed one at a time: return address at the top left,
 # recipient from line 12 at column 45; PCL codes select the envelope size

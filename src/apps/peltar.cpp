@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     if (int status = apps::answer_info_request(argc, argv, "peltar"); status >= 0)
         return status;
-    apps::read_peltar_environment();
+    if (apps::read_peltar_environment() != 0)
+        return 1;
     if (host::terminal_start() != 0) {
         std::fprintf(stderr, "peltar: %s\n", host::terminal_start_error());
         return 1;

@@ -1,9 +1,11 @@
 #include "program_environment.hpp"
 
 #include "helpview/viewer_state.hpp"
+#include "label/merge_file.hpp"
 #include "label/page_settings.hpp"
 #include "label/print_charset.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -31,7 +33,7 @@ std::string system_paper_name() {
 
 } // namespace
 
-void read_peltar_environment() {
+int read_peltar_environment() {
     read_dos_environment();
     label::choose_print_charset(std::getenv("PELTAR_CHARSET"));
     helpview::choose_help_temp_folder(std::getenv("HELPTEMP"), std::getenv("TEMP"));
@@ -39,6 +41,16 @@ void read_peltar_environment() {
     label::configure_page_environment(
         label::read_page_environment(std::getenv("PELTAR_CPI"), std::getenv("PELTAR_LPI"),
                                      paper.empty() ? nullptr : paper.c_str()));
+    const char* data_charset = std::getenv("PELTAR_DATA_CHARSET");
+    if (!label::choose_data_charset(data_charset)) {
+        std::fprintf(stderr,
+                     "peltar: PELTAR_DATA_CHARSET=%s: no character set data can be read in "
+                     "(iconv -l lists the names; sets such as UTF-16 that do not keep ASCII as "
+                     "it is cannot be read)\n",
+                     data_charset);
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace apps

@@ -1,14 +1,11 @@
 #include "host/utf8.hpp"
 
-#include "host/cp437.hpp"
-
 #include <cstdint>
 #include <cstring>
 
 namespace host {
 
 namespace {
-constexpr char32_t byte_order_mark = 0xFEFF;
 constexpr char32_t replacement = 0xFFFD;
 
 // What a lead byte starts: how many continuation bytes follow and the range
@@ -103,26 +100,6 @@ int utf8_finish_unicode(Utf8Decoder& d, char32_t out[1]) {
         return 0;
     d.pending = 0;
     out[0] = replacement;
-    return 1;
-}
-
-int utf8_decode(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
-    char32_t decoded[2];
-    int n = 0;
-    for (int i = 0, count = utf8_decode_unicode(d, byte, decoded); i < count; ++i) {
-        if (decoded[i] == byte_order_mark)
-            continue;
-        int code = cp437_from_unicode(decoded[i]);
-        out[n++] = static_cast<unsigned char>(code < 0 ? '?' : code);
-    }
-    return n;
-}
-
-int utf8_finish(Utf8Decoder& d, unsigned char out[1]) {
-    char32_t ignored[1];
-    if (utf8_finish_unicode(d, ignored) == 0)
-        return 0;
-    out[0] = '?';
     return 1;
 }
 

@@ -1,6 +1,5 @@
 // UTF-8 at the edges: checking that a file is UTF-8 in one pass, a block at
-// a time, decoding it into Unicode or code page 437 as it is read, and
-// encoding a character.
+// a time, decoding it into Unicode as it is read, and encoding a character.
 #pragma once
 
 #include <cstddef>
@@ -36,14 +35,6 @@ struct Utf8Decoder {
 int utf8_decode_unicode(Utf8Decoder& decoder, unsigned char byte, char32_t out[2]);
 // Ends the text: a character left unfinished gives U+FFFD.
 int utf8_finish_unicode(Utf8Decoder& decoder, char32_t out[1]);
-
-// Feeds one byte and writes into out the code page 437 codes it completes,
-// returning how many (0 to 2): a character that code page has no glyph for
-// gives "?"; U+FEFF (the byte-order mark spreadsheets put in front) gives
-// none. A broken sequence gives "?" and the byte is then taken afresh.
-int utf8_decode(Utf8Decoder& decoder, unsigned char byte, unsigned char out[2]);
-// Ends the text (a line end): a character left unfinished gives "?".
-int utf8_finish(Utf8Decoder& decoder, unsigned char out[1]);
 
 // Writes the UTF-8 of a character (U+FFFD for one above U+10FFFF or a
 // surrogate) and returns its length, 1 to 4.

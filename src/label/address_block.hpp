@@ -2,9 +2,19 @@
 // windows and their editors.
 #pragma once
 
+#include "label/print_charset.hpp"
+
 namespace label {
 
-int expand_line(char* out, char* source, int limit);
+// Expands an address line into at most limit characters and a NUL; returns
+// the characters written. The line's own bytes are code page 437.
+int expand_line(char32_t* out, char* source, int limit);
+// The same for printer codes (set-up and reset strings, prefix lines): the
+// line's bytes and escapes as they are, the fields' characters in the
+// charset given, at most limit of either. out holds 4 * limit + 1 bytes.
+// Returns the bytes written.
+int expand_codes(char* out, char* source, int limit, PrintCharset fields_in);
+
 void paint_label_windows();
 void paint_envelope_windows();
 void edit_prefix_lines();

@@ -3,6 +3,7 @@
 #include "label/address_block.hpp"
 #include "label/merge_file.hpp"
 #include "label/private/address_view.hpp"
+#include "label/private/record_text.hpp"
 #include "label/settings.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
@@ -10,11 +11,14 @@
 namespace label {
 
 void put_address_line(int row, int col, int attr, char* part, bool expanded) {
+    if (expanded) {
+        char32_t text[shown_width + 1];
+        expand_line(text, part, shown_width);
+        put_record_text(row, col, attr, text);
+        return;
+    }
     char shown[shown_width + 1];
-    if (expanded)
-        expand_line(shown, part, shown_width);
-    else
-        set_text(shown, part); // a longer line read from a file stays inside its window
+    set_text(shown, part); // a longer line read from a file stays inside its window
     screen::put_text(row, col, attr, shown);
 }
 

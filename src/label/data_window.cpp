@@ -4,11 +4,12 @@
 
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
+#include "label/private/record_text.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace label {
 
@@ -54,10 +55,14 @@ void clear_data_window() {
 }
 
 void flow_text(const char* text) {
+    flow_text(widen(text));
+}
+
+void flow_text(std::u32string_view text) {
     DataWindow& w = the_window;
-    std::size_t length = std::strlen(text);
     for (;;) {
         keep_inside();
+        std::size_t length = text.size();
         std::size_t n;
         if (w.flow_col + static_cast<long>(length) <= data_right) {
             n = length;
@@ -68,26 +73,21 @@ void flow_text(const char* text) {
             n = static_cast<std::size_t>(data_right - w.flow_col + 1);
             if (n > 10) {
                 for (std::size_t p = n; p + 9 >= n; --p) {
-                    if (static_cast<unsigned char>(text[p]) < 'A') {
+                    if (text[p] < U'A') {
                         n = p;
                         break;
                     }
                 }
             }
         }
-        if (n > 0) {
-            char piece[width + 1];
-            std::memcpy(piece, text, n);
-            piece[n] = '\0';
-            screen::put_text(w.flow_row, w.flow_col, screen::normal_attr(), piece);
-        }
+        if (n > 0)
+            put_record_text(w.flow_row, w.flow_col, screen::normal_attr(), text.substr(0, n));
         w.flow_col += static_cast<int>(n);
         if (w.flow_col >= data_right)
             next_line();
         if (length <= n)
             return;
-        text += n;
-        length -= n;
+        text.remove_prefix(n);
     }
 }
 
@@ -135,12 +135,11 @@ void show_record() {
     DataWindow& w = the_window;
     w.flow_row = data_top;
     w.flow_col = data_left;
-    char header[40];
-    std::snprintf(header, sizeof header, " Record: %ld  ", m.current);
-    flow_text(header);
+    flow_text((" Record: " + std::to_string(m.current) + "  ").c_str());
     for (int i = 0; i < m.field_count; ++i) {
-        char shown[record_capacity + 16];
-        std::snprintf(shown, sizeof shown, "<%d:%s> ", i + 1, m.fields[i]);
+        std::u32string shown = widen("<" + std::to_string(i + 1) + ":");
+        shown += m.fields[i];
+        shown += U"> ";
         flow_text(shown);
     }
 }

@@ -5,6 +5,7 @@
 #include "label/printing.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
+#include "label/private/record_text.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +16,8 @@ namespace {
 constexpr int envelope_text = 78;
 
 struct AddressLines {
-    char prefix[address_lines][envelope_text + 1];
-    char data[address_lines][envelope_text + 1];
+    char prefix[address_lines][4 * envelope_text + 1]; // printer codes, as the destination takes them
+    char32_t data[address_lines][envelope_text + 1];
 };
 
 // Drops the lines whose data is empty, prefix and all, moving the lines below
@@ -36,17 +37,17 @@ void close_up(AddressLines& a) {
         a.prefix[i][0] = a.data[i][0] = '\0';
     // "+" keeps an empty line in its place.
     for (int i = 0; i < address_lines; ++i)
-        if (std::strcmp(a.data[i], "+") == 0)
-            std::strcpy(a.data[i], " ");
+        if (a.data[i][0] == U'+' && !a.data[i][1])
+            a.data[i][0] = U' ';
 }
 
 // Writes line n of an address placed at top; returns the data's length.
 int print_address_line(const AddressLines& a, int top, int n) {
     if (n < top || n >= top + address_lines)
         return 0;
-    print_text(a.prefix[n - top]);
-    print_text(a.data[n - top]);
-    return static_cast<int>(std::strlen(a.data[n - top]));
+    print_codes(a.prefix[n - top]);
+    print_chars(a.data[n - top]);
+    return static_cast<int>(text_length(a.data[n - top]));
 }
 
 // Up to K envelopes of the record in hand; false when one was not printed,
@@ -65,9 +66,9 @@ int print_envelope() {
     bool any_to = false;
     for (int i = 0; i < address_lines; ++i) {
         EnvelopeLine& line = settings().envelope_block[i];
-        expand_line(from.prefix[i], line.from_prefix, envelope_text);
+        expand_prefix(from.prefix[i], line.from_prefix, envelope_text);
         expand_line(from.data[i], line.from_data, envelope_text);
-        expand_line(to.prefix[i], line.to_prefix, envelope_text);
+        expand_prefix(to.prefix[i], line.to_prefix, envelope_text);
         expand_line(to.data[i], line.to_data, envelope_text);
         if (to.data[i][0])
             any_to = true;

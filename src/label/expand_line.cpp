@@ -1,45 +1,68 @@
-// Expanding an address line or printer string: field references <n> replaced
-// by the fields of the record in hand, caret and backslash escapes turned
-// into the bytes they stand for.
+// Expanding an address line or printer string: field references <n>, or
+// <name> by the header record's field names, replaced by the fields of the
+// record in hand, caret and backslash escapes turned into the bytes they
+// stand for. Address lines expand into text (Unicode); printer codes into
+// bytes, the line's own bytes as they are and the fields' characters in the
+// charset of the output.
 #include "label/address_block.hpp"
+
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
+#include "label/private/record_text.hpp"
 #include "screen/primitives.hpp"
 
-#include <cstring>
+#include <string>
 
 namespace label {
 
 namespace {
-// Reads the number of a field reference and skips past its closing '>'.
-long field_number(const unsigned char*& s) {
+// Reads what a field reference names and skips past its closing '>': a
+// number as before, or else the name between the brackets, blanks around
+// it dropped. Returns the field's number; 0 (nothing) when it names none.
+long field_reference(const unsigned char*& s) {
     const char* after = nullptr;
-    long value = parse_long(reinterpret_cast<const char*>(s), &after);
-    s = reinterpret_cast<const unsigned char*>(after);
+    const char* text = reinterpret_cast<const char*>(s);
+    long value = parse_long(text, &after);
+    bool has_digits = false;
+    for (const char* p = text; p < after; ++p)
+        has_digits = has_digits || (*p >= '0' && *p <= '9');
     while (*s && *s != '>')
         ++s;
+    if (!has_digits) {
+        const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
+        const unsigned char* last = s;
+        while (first < last && *first == ' ')
+            ++first;
+        while (last > first && last[-1] == ' ')
+            --last;
+        std::u32string name;
+        for (const unsigned char* p = first; p < last; ++p)
+            name += line_character(*p);
+        value = name.empty() ? 0 : field_number(name);
+    }
     if (*s == '>')
         ++s;
     return value;
 }
-} // namespace
 
-int expand_line(char* out, char* source, int limit) {
+// The expansion, written through a sink that takes the line's bytes and
+// the fields' text and says when limit units are written.
+template <typename Sink> void expand(Sink& out, char* source, int limit) {
     screen::trim_right(source);
     const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
-    int n = 0;
-    while (n < limit && *s) {
+    while (out.count < limit && *s) {
         unsigned char c = *s;
         if (c == '<') {
             ++s;
-            long field = field_number(s);
+            long field = field_reference(s);
             if (field >= 1 && field <= field_count())
-                for (const char* f = field_text(static_cast<int>(field)); *f && n < limit; ++f)
-                    out[n++] = *f;
+                for (const char32_t* f = field_text(static_cast<int>(field)); *f && out.count < limit;
+                     ++f)
+                    out.character(*f);
         } else if (c == '^') {
             if (!s[1])
                 break;
-            out[n++] = static_cast<char>(s[1] & 0x1F);
+            out.byte(static_cast<unsigned char>(s[1] & 0x1F));
             s += 2;
         } else if (c == '\\') {
             if (!s[1])
@@ -48,22 +71,57 @@ int expand_line(char* out, char* source, int limit) {
             if (s[1] >= '0' && s[1] <= '9') {
                 for (++s; *s >= '0' && *s <= '9' && value < 256; ++s)
                     value = value * 10 + (*s - '0');
-                out[n++] = static_cast<char>(value & 0xFF);
+                out.byte(static_cast<unsigned char>(value & 0xFF));
             } else if ((s[1] == 'x' || s[1] == 'X') && screen::hex_digit(s[2]) >= 0) {
                 for (s += 2; screen::hex_digit(*s) >= 0 && value < 256; ++s)
                     value = value * 16 + static_cast<unsigned>(screen::hex_digit(*s));
-                out[n++] = static_cast<char>(value & 0xFF);
+                out.byte(static_cast<unsigned char>(value & 0xFF));
             } else {
-                out[n++] = static_cast<char>(s[1]);
+                out.byte(s[1]);
                 s += 2;
             }
         } else {
-            out[n++] = static_cast<char>(c);
+            out.byte(c);
             ++s;
         }
     }
-    out[n] = '\0';
-    return n;
+}
+
+struct TextSink {
+    char32_t* out;
+    int count = 0;
+    void byte(unsigned char b) { out[count++] = line_character(b); }
+    void character(char32_t c) { out[count++] = c; }
+};
+
+struct CodeSink {
+    char* out;
+    PrintCharset fields_in;
+    int count = 0;      // units: bytes of the line, characters of the fields
+    std::size_t at = 0; // bytes written
+    void byte(unsigned char b) {
+        out[at++] = static_cast<char>(b);
+        ++count;
+    }
+    void character(char32_t c) {
+        at += encode_character(fields_in, c, out + at);
+        ++count;
+    }
+};
+} // namespace
+
+int expand_line(char32_t* out, char* source, int limit) {
+    TextSink sink{out};
+    expand(sink, source, limit);
+    out[sink.count] = U'\0';
+    return sink.count;
+}
+
+int expand_codes(char* out, char* source, int limit, PrintCharset fields_in) {
+    CodeSink sink{out, fields_in};
+    expand(sink, source, limit);
+    out[sink.at] = '\0';
+    return static_cast<int>(sink.at);
 }
 
 } // namespace label

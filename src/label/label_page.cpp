@@ -6,6 +6,7 @@
 #include "label/printing.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
+#include "label/private/record_text.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
@@ -17,13 +18,13 @@ namespace {
 constexpr int max_across = 6;
 constexpr int label_text = 40;
 
-using LabelText = char[address_lines][label_text + 1];
+using LabelText = char32_t[address_lines][label_text + 1];
 
 // Removes the empty lines of a label, moving the lines below them up.
 void close_up(LabelText& label) {
     int kept = 0;
     for (int i = 0; i < address_lines; ++i) {
-        screen::trim_right(label[i]);
+        trim_text(label[i]);
         if (label[i][0] && kept != i)
             std::memcpy(label[kept], label[i], sizeof label[i]);
         if (label[i][0])
@@ -36,27 +37,28 @@ void close_up(LabelText& label) {
 void fill_label(LabelText& label) {
     for (int i = 0; i < address_lines; ++i) {
         char* data = settings().label_block[i].data;
-        if (data_file_open())
+        if (data_file_open()) {
             expand_line(label[i], data, 37);
-        else
-            set_text(label[i], data);
+            continue;
+        }
+        line_text(label[i], data, label_text); // the manual address as typed
     }
 }
 
 void print_label_line(LabelText* row, int across, int d) {
     const LabelNumbers& n = print_state().labels;
-    char prefix[address_capacity + 1];
-    expand_line(prefix, settings().label_block[d].prefix, 37);
-    print_text(prefix);
+    char prefix[4 * 37 + 1];
+    expand_prefix(prefix, settings().label_block[d].prefix, 37);
+    print_codes(prefix);
     print_blanks(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0);
     for (int k = 0; k < across; ++k) {
-        char* text = row[k][d];
-        int length = static_cast<int>(std::strlen(text));
+        char32_t* text = row[k][d];
+        int length = static_cast<int>(text_length(text));
         if (n.label_width > 0 && length > n.label_width - 1) {
             length = n.label_width - 1;
-            text[length] = '\0';
+            text[length] = U'\0';
         }
-        print_text(text);
+        print_chars(text);
         if (k < across - 1)
             print_blanks(n.label_width - length);
     }

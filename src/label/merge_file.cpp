@@ -44,6 +44,7 @@ void open_merge_file(const char* name) {
         return;
     }
 
+    merge_file().names_first = says_yes(settings().field_names);
     if (!open_merge_stream(stored)) {
         screen::put_text(15, 10, screen::reverse_attr(), "Cannot Open Data File");
         screen::put_text(17, 10, screen::reverse_attr(), stored);
@@ -55,6 +56,18 @@ void open_merge_file(const char* name) {
         flow_dots(found);
         host::present_lazy(); // let the dots be seen on a long count
     }
+    rewind_merge_file();
+    read_record();
+}
+
+void use_field_names(bool on) {
+    MergeFile& m = merge_file();
+    if (on == m.names_first)
+        return;
+    m.names_first = on;
+    if (!data_file_open() || !m.count.done)
+        return;
+    frame_records(on);
     rewind_merge_file();
     read_record();
 }

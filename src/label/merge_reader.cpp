@@ -1,95 +1,119 @@
-// Reading the merge data file: counting its lines (and judging whether it
-// is UTF-8) in one pass, reading one record at a time, and stepping back by
-// scanning for the previous line end. Only offsets are kept; the file itself
-// is never loaded.
+// Reading the merge data file one record at a time: its bytes up to the line
+// feed that ends it outside quotes, decoded into Unicode and cut at
+// record_capacity characters (the rest of a longer record is skipped, never
+// read as the next), then split into fields. Going back reads forward from
+// the nearest record start remembered by the count. The file itself is
+// never loaded.
 #include "label/private/merge_state.hpp"
 
-#include "host/utf8.hpp"
-
+#include <algorithm>
 #include <cstring>
+#include <cwctype>
+
+#include <locale.h>
 
 namespace label {
 
 namespace {
 MergeFile the_file;
 
-// The line feeds in a block, sixteen bytes at a time.
-long count_line_feeds(const unsigned char* data, std::size_t size) {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    long count = 0;
-    std::size_t i = 0;
-    const Bytes line_feeds = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n',
-                              '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
-    while (i + 16 <= size) {
-        // Per-lane counts, emptied before any lane can pass 255.
-        Bytes lanes = {};
-        for (int run = 0; run < 255 && i + 16 <= size; ++run, i += 16) {
-            Bytes chunk;
-            std::memcpy(&chunk, data + i, sizeof chunk);
-            lanes -= reinterpret_cast<Bytes>(chunk == line_feeds); // a match is all ones
+// Reads on from the stream's position in state s, 64 bytes at a time, and
+// calls found(offset after it) for each record end until it returns false.
+// Returns the offset after the last end taken, or -1 when the data ended
+// first.
+template <typename Found> long scan_forward(MergeFile& m, ScanState s, Found&& found) {
+    ChunkStream chunks;
+    long stop = -1;
+    auto each = [&](const unsigned char* chunk, std::size_t count, long at) {
+        for (; count > 0; --count, chunk += chunk_size, at += static_cast<long>(chunk_size)) {
+            std::uint64_t ends = scan_chunk(s, chunk, classify_chunk<PlainChunks>(chunk));
+            for (; ends != 0; ends &= ends - 1) {
+                long after = at + __builtin_ctzll(ends) + 1;
+                if (!found(after)) {
+                    stop = after;
+                    return false;
+                }
+            }
         }
-        for (int lane = 0; lane < 16; ++lane)
-            count += lanes[lane];
-    }
-    for (; i < size; ++i)
-        count += data[i] == '\n';
-    return count;
-}
-
-// What was known of the file: its counts, the record in hand, the encoding.
-void forget_counts(MergeFile& m) {
-    m.line_ends = 0;
-    m.last_line_offset = 0;
-    m.current = 0;
-    m.trailing_line = false;
-    m.utf8 = false;
-    m.past_end = false;
-    m.utf8_check = {};
-}
-
-// One record character from the file: a byte as it is, or in a UTF-8 file
-// the code page 437 codes the byte completes.
-int decode(MergeFile& m, host::Utf8Decoder& decoder, int byte, unsigned char out[2]) {
-    if (!m.utf8) {
-        out[0] = static_cast<unsigned char>(byte);
-        return 1;
-    }
-    return host::utf8_decode(decoder, static_cast<unsigned char>(byte), out);
-}
-
-// Reads up to a line end, the end of data or record_capacity characters.
-int read_line(MergeFile& m) {
-    dos::DosFile& f = m.stream;
-    host::Utf8Decoder decoder;
-    int length = 0;
-    while (length < record_capacity) {
-        long before = f.tell();
-        int c = f.get();
-        if (c < 0 || c == '\n') {
-            unsigned char broken[1];
-            if (m.utf8 && host::utf8_finish(decoder, broken))
-                m.record[length++] = static_cast<char>(broken[0]);
+        return true;
+    };
+    while (stop < 0) {
+        long offset = m.stream.tell();
+        std::span<const unsigned char> block = m.stream.read_block();
+        if (block.empty()) {
+            chunks.finish(each);
             break;
         }
-        unsigned char out[2];
-        int n = decode(m, decoder, c, out);
-        int stored = 0;
-        while (stored < n && length < record_capacity)
-            m.record[length++] = static_cast<char>(out[stored++]);
-        // A full record that ends inside a character, or before all of what
-        // this byte gave: the next record starts again at this byte.
-        if (length == record_capacity && (stored < n || decoder.pending > 0))
-            f.seek(before);
+        chunks.feed(block.data(), block.size(), offset, each);
     }
-    if (length == record_capacity) {
-        // A line of exactly the record size keeps its own line end; a longer
-        // one goes on as the next record.
-        long here = f.tell();
-        int next = f.get();
-        if (next >= 0 && next != '\n')
-            f.seek(here);
+    return stop;
+}
+
+// The rest of a record too long to keep: passed over to its end. The last
+// record runs to the end of data, and nothing follows it to be read.
+void skip_rest_of_record(MergeFile& m, ScanState s) {
+    if (m.stream.tell() >= m.last_line_offset)
+        return;
+    long end = scan_forward(m, s, [](long) { return false; });
+    if (end >= 0)
+        m.stream.seek(end);
+}
+
+// The record numbers the marks and the recent starts count, from the
+// file's first record, the header included.
+long counted(const MergeFile& m, long record) {
+    return record + (m.names_first && m.count.ends > 0 ? 1 : 0);
+}
+
+// Moves to the start of record n (counted from the file's first record):
+// from the recent starts, or by reading forward from the nearest mark before
+// it, remembering the starts passed. False when the file cannot be read.
+bool seek_counted_record(MergeFile& m, long n) {
+    RecentStarts& r = m.recent;
+    if (n >= r.first_record && n < r.first_record + r.count)
+        return m.stream.seek(r.offsets[n - r.first_record]) == 0;
+    const RecordMarks& k = m.marks;
+    const RecordMark* mark = std::upper_bound(
+        k.marks, k.marks + k.count, n, [](long record, const RecordMark& x) { return record < x.record; });
+    RecordMark from = mark == k.marks ? RecordMark{1, m.bom_length} : mark[-1];
+    long first = std::max(from.record, n - recent_capacity + 1);
+    r.first_record = first;
+    r.count = 0;
+    auto remember = [&r, first](long record, long offset) {
+        if (record >= first)
+            r.offsets[r.count++] = offset;
+    };
+    remember(from.record, from.offset);
+    if (m.stream.seek(from.offset) != 0)
+        return false;
+    long record = from.record;
+    if (record < n) {
+        long end = scan_forward(m, ScanState::field_start, [&](long after) {
+            remember(++record, after);
+            return record < n;
+        });
+        if (end < 0) {
+            r.count = 0;
+            return false;
+        }
     }
-    return length;
+    return m.stream.seek(r.offsets[r.count - 1]) == 0;
+}
+
+// Case folding for names: the C library's, in a locale that knows Unicode.
+char32_t fold(char32_t c) {
+    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return unicode ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), unicode)) : c;
+}
+
+bool same_name(std::u32string_view a, const char32_t* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return i == a.size() && !b[i];
 }
 } // namespace
 
@@ -98,29 +122,43 @@ MergeFile& merge_file() {
 }
 
 void reset_merge_file() {
-    the_file.stream.close();
-    forget_counts(the_file);
-    the_file.record[0] = '\0';
-    the_file.split[0] = '\0';
-    the_file.field_count = 0;
+    MergeFile& m = the_file;
+    m.stream.close();
+    m.line_ends = m.last_line_offset = m.current = 0;
+    m.trailing_line = m.past_end = false;
+    m.charset = DataCharset::cp437;
+    m.bom_length = 0;
+    m.names_first = false;
+    m.data_start = 0;
+    m.count = {};
+    m.marks.count = 0;
+    m.recent.count = 0;
+    m.record[0] = U'\0';
+    m.split[0] = U'\0';
+    m.field_count = 0;
+    m.name_count = 0;
 }
 
 bool data_file_open() {
     return the_file.stream.is_open();
 }
 
-bool data_file_utf8() {
-    return the_file.stream.is_open() && the_file.utf8;
-}
-
 int field_count() {
     return the_file.field_count;
 }
 
-const char* field_text(int n) {
+const char32_t* field_text(int n) {
     if (n < 1 || n > the_file.field_count)
-        return "";
+        return U"";
     return the_file.fields[n - 1];
+}
+
+int field_number(std::u32string_view name) {
+    const MergeFile& m = the_file;
+    for (int i = 0; i < m.name_count; ++i)
+        if (same_name(name, m.names[i]))
+            return i + 1;
+    return 0;
 }
 
 long data_line_ends() {
@@ -144,7 +182,7 @@ long parse_long(const char* text, const char** end) {
         ++p;
     long value = 0;
     while (*p >= '0' && *p <= '9') {
-        if (value < 100000000000L) // far beyond any line count; no overflow
+        if (value < 100000000000L) // far beyond any record count; no overflow
             value = value * 10 + (*p - '0');
         ++p;
     }
@@ -154,7 +192,7 @@ long parse_long(const char* text, const char** end) {
 }
 
 void rewind_merge_file() {
-    the_file.stream.seek(0);
+    the_file.stream.seek(the_file.data_start);
     the_file.current = 0;
 }
 
@@ -175,31 +213,21 @@ void close_merge_file() {
     the_file.stream.close();
 }
 
-bool open_merge_stream(const char* name) {
-    MergeFile& m = the_file;
-    m.stream.close();
-    forget_counts(m);
-    m.stream = dos::dos_open(name, dos::OpenMode::read, dos::Translation::text);
-    return m.stream.is_open();
-}
-
-long count_more_lines() {
-    MergeFile& m = the_file;
-    long offset = m.stream.tell();
-    std::span<const unsigned char> block = m.stream.read_block();
-    if (block.empty()) {
-        m.utf8 = host::utf8_check_passed(m.utf8_check);
-        return -1;
+int read_record_text(MergeFile& m, char32_t* out) {
+    ScanState s = ScanState::field_start;
+    std::size_t n = 0;
+    for (int c; (c = m.stream.get()) >= 0;) {
+        if (scan_byte(s, static_cast<unsigned char>(c)))
+            break;
+        if (n == sizeof m.raw) {
+            skip_rest_of_record(m, s);
+            break;
+        }
+        m.raw[n++] = static_cast<unsigned char>(c);
     }
-    long found = count_line_feeds(block.data(), block.size());
-    if (found > 0) {
-        const void* last = ::memrchr(block.data(), '\n', block.size());
-        m.last_line_offset = offset + (static_cast<const unsigned char*>(last) - block.data()) + 1;
-        m.line_ends += found;
-    }
-    m.trailing_line = offset + static_cast<long>(block.size()) > m.last_line_offset;
-    host::utf8_check(m.utf8_check, block.data(), block.size());
-    return found;
+    int length = decode_text(m.charset, chosen_charset(), m.raw, n, out, record_capacity);
+    out[length] = U'\0';
+    return length;
 }
 
 void read_next_record() {
@@ -210,10 +238,9 @@ void read_next_record() {
     m.past_end = m.current > m.line_ends;
     if (m.past_end)
         seek_last_line();
-    int length = read_line(m);
-    m.record[length] = '\0';
+    int length = read_record_text(m, m.record);
     ++m.current;
-    std::memcpy(m.split, m.record, sizeof m.split);
+    std::memcpy(m.split, m.record, (static_cast<std::size_t>(length) + 1) * sizeof(char32_t));
     m.field_count = split_fields(m.split, m.fields, max_fields);
 }
 
@@ -227,14 +254,8 @@ void step_back() {
         seek_last_line();
         return;
     }
-    long position = m.stream.tell();
-    if (position <= 0) {
-        rewind_merge_file();
-        return;
-    }
-    // The byte just before the position is the line end of the line last
-    // read (when it had one); the line starts after the line end before it.
-    if (m.stream.line_start_before(position - 1) < 0) {
+    // To the start of the record last read.
+    if (!seek_counted_record(m, counted(m, m.current))) {
         rewind_merge_file();
         return;
     }

@@ -1,6 +1,7 @@
 #include "label/print_charset.hpp"
 
 #include "host/cp437.hpp"
+#include "host/utf8.hpp"
 #include "label/merge_file.hpp"
 
 #include <strings.h>
@@ -31,25 +32,26 @@ PrintCharset print_charset(bool typeset) {
     return data_file_utf8() ? PrintCharset::utf8 : PrintCharset::cp437;
 }
 
-bool write_in_charset(const PrintSink& out, PrintCharset charset, const char* data,
-                      std::size_t size) {
-    if (charset == PrintCharset::cp437)
-        return out(data, size);
-    char utf8[3 * 256];
-    while (size > 0) {
-        std::size_t take = size < 256 ? size : 256;
+std::size_t encode_character(PrintCharset charset, char32_t c, char* out) {
+    if (charset == PrintCharset::utf8)
+        return static_cast<std::size_t>(host::utf8_encode(c, out));
+    int code = host::cp437_from_unicode(c);
+    out[0] = static_cast<char>(code < 0 ? '?' : code);
+    return 1;
+}
+
+bool write_in_charset(const PrintSink& out, PrintCharset charset, const char32_t* text,
+                      std::size_t length) {
+    char bytes[max_character_bytes * 256];
+    while (length > 0) {
+        std::size_t take = length < 256 ? length : 256;
         std::size_t n = 0;
-        for (std::size_t i = 0; i < take; ++i) {
-            auto code = static_cast<unsigned char>(data[i]);
-            if (code < 0x80)
-                utf8[n++] = static_cast<char>(code);
-            else
-                n += static_cast<std::size_t>(host::cp437_to_utf8(code, utf8 + n));
-        }
-        if (!out(utf8, n))
+        for (std::size_t i = 0; i < take; ++i)
+            n += encode_character(charset, text[i], bytes + n);
+        if (!out(bytes, n))
             return false;
-        data += take;
-        size -= take;
+        text += take;
+        length -= take;
     }
     return true;
 }

@@ -1,6 +1,7 @@
-// The encoding printed text goes out in. Inside, everything is code page
-// 437; a destination gets those bytes as they are (what label printers of
-// that era take) or their UTF-8.
+// The encoding printed text goes out in. Record text is Unicode; a
+// destination gets it as code page 437 bytes (what label printers of that
+// era take, "?" for a character the code page lacks) or as UTF-8. Printer
+// codes (set-up, reset and prefix lines) are bytes and go out as they are.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,9 @@
 namespace label {
 
 enum class PrintCharset { cp437, utf8 };
+
+// The most bytes one character takes in either charset (UTF-8's four).
+inline constexpr int max_character_bytes = 4;
 
 // The charset the user chose for every run (PELTAR_CHARSET: "CP437" or
 // "UTF-8", in any case); any other text, or none, leaves the choice to each
@@ -20,13 +24,15 @@ void choose_print_charset(const char* name);
 // when the data file was read as UTF-8, and code page 437 when not.
 PrintCharset print_charset(bool typeset);
 
+// Writes one character in the charset into out (room for
+// max_character_bytes) and returns the bytes written.
+std::size_t encode_character(PrintCharset charset, char32_t c, char* out);
+
 // Where printed text goes; false when it cannot take it.
 using PrintSink = std::function<bool(const char* data, std::size_t size)>;
 
-// Writes text to the sink in the charset: for UTF-8 every byte of 80h-FFh
-// becomes the UTF-8 of its code page 437 character, and every other byte,
-// control codes included, passes unchanged. False on a failed write.
-bool write_in_charset(const PrintSink& out, PrintCharset charset, const char* data,
-                      std::size_t size);
+// Writes text to the sink in the charset. False on a failed write.
+bool write_in_charset(const PrintSink& out, PrintCharset charset, const char32_t* text,
+                      std::size_t length);
 
 } // namespace label

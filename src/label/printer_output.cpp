@@ -11,6 +11,7 @@
 #include "label/printing.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
+#include "label/private/record_text.hpp"
 #include "label/problem_report.hpp"
 #include "screen/line_editor.hpp"
 #include "screen/primitives.hpp"
@@ -32,11 +33,11 @@ PrintState the_state;
 void print_control_string(const char* text) {
     if (!text[0] || the_state.typesetting)
         return;
-    char expanded[printer_string_capacity + 1];
+    char expanded[4 * printer_string_capacity + 1];
     char copy[printer_string_capacity + 1];
     set_text(copy, text);
-    expand_line(expanded, copy, printer_string_capacity);
-    print_text(expanded);
+    expand_prefix(expanded, copy, printer_string_capacity);
+    print_codes(expanded);
 }
 
 const char* setup_string(Mode mode) {
@@ -359,22 +360,36 @@ void show_print_totals() {
     clear_row(12, 1, 78);
 }
 
-// Every byte printed goes out here, in the run's charset, into the job's
-// PDF when it is typeset.
-void print_bytes(const char* data, std::size_t size) {
+namespace {
+// Every byte printed goes out here: into the job's PDF when it is typeset,
+// else to the destination.
+bool send_bytes(const char* data, std::size_t size) {
     PrintState& p = the_state;
     if (p.pdf.is_open())
-        write_in_charset(
-            [&p](const char* text, std::size_t n) { return typeset::pdf_text(p.pdf, text, n); },
-            p.charset, data, size);
-    else
-        write_in_charset(
-            [&p](const char* bytes, std::size_t n) { return p.destination.write(bytes, n) == 0; },
-            p.charset, data, size);
+        return typeset::pdf_text(p.pdf, data, size);
+    return p.destination.write(data, size) == 0;
+}
+} // namespace
+
+void print_codes(const char* bytes) {
+    send_bytes(bytes, std::strlen(bytes));
 }
 
-void print_text(const char* text) {
-    print_bytes(text, std::strlen(text));
+void print_chars(const char32_t* text) {
+    write_in_charset(send_bytes, the_state.charset, text, text_length(text));
+}
+
+void expand_prefix(char* out, char* source, int limit) {
+    if (!the_state.typesetting) {
+        expand_codes(out, source, limit, the_state.charset);
+        return;
+    }
+    char32_t text[printer_string_capacity + 1];
+    int n = expand_line(text, source, limit < printer_string_capacity ? limit : printer_string_capacity);
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i)
+        at += encode_character(PrintCharset::utf8, text[i], out + at);
+    out[at] = '\0';
 }
 
 void print_blanks(int count) {
@@ -382,18 +397,18 @@ void print_blanks(int count) {
     constexpr int run = sizeof blanks - 1;
     while (count > 0) {
         int n = count < run ? count : run;
-        print_bytes(blanks, static_cast<std::size_t>(n));
+        send_bytes(blanks, static_cast<std::size_t>(n));
         count -= n;
     }
 }
 
 void print_line_ends(int count) {
     for (int i = 0; i < count; ++i)
-        print_bytes("\n", 1);
+        send_bytes("\n", 1);
 }
 
 void print_form_feed() {
-    print_bytes("\f", 1);
+    send_bytes("\f", 1);
 }
 
 bool printer_ok() {

@@ -65,7 +65,7 @@ struct Settings {
     char envelope_postprt[printer_string_capacity + 1];
     LabelLine label_block[address_lines];
     EnvelopeLine envelope_block[address_lines];
-    // "First Record Holds Field Names", kept as the options file gives it.
+    // "First Record Holds Field Names": YES or NO, as the options file keeps it.
     char field_names[number_capacity + 1];
     PageSettings label_page;
     PageSettings envelope_page;
@@ -74,6 +74,11 @@ struct Settings {
 Settings& settings();
 // Every setting at its default (the colours are reset_display's).
 void reset_settings(Mode mode);
+
+// A yes-or-no setting's text says yes.
+inline bool says_yes(const char* text) {
+    return text[0] == 'Y' || text[0] == 'y';
+}
 
 // Copies text into a fixed field, cut to its capacity (size - 1).
 void set_text(char* field, int size, const char* text);

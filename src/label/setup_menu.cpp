@@ -11,10 +11,17 @@
 #include "screen/toolkit_state.hpp"
 
 #include <cctype>
+#include <cstring>
 
 namespace label {
 
 namespace {
+
+// The last item of both shows the setting from its 28th character on.
+char field_names_item[] = " Header Row Of Field Names  No ";
+constexpr int field_names_word_at = 28;
+constexpr const char* field_names_description =
+    "First Record Holds Field Names (not printed; address lines may say <City>)";
 
 const char* const label_items[] = {" Exit To Main Menu",
                                    " Move To A Record In Data File",
@@ -25,6 +32,7 @@ const char* const label_items[] = {" Exit To Main Menu",
                                    " Read Options From A Saved File ",
                                    " Save Current Options In A File ",
                                    " Output Page: Pitch And Paper",
+                                   field_names_item,
                                    nullptr};
 const char* const label_descriptions[] = {
     "Return to the main program menu",
@@ -36,6 +44,7 @@ const char* const label_descriptions[] = {
     "Read options settings for margins, addresses, colors, etc from a file",
     "Save margins, address blocks, colors, etc in an options file",
     "Characters and lines per inch, paper size and orientation, font for PDF",
+    field_names_description,
 };
 
 const char* const envelope_items[] = {" Exit To Main Menu",
@@ -47,6 +56,7 @@ const char* const envelope_items[] = {" Exit To Main Menu",
                                       " Read Options From A Saved File ",
                                       " Save Current Options To A File ",
                                       " Output Page: Pitch And Paper",
+                                      field_names_item,
                                       nullptr};
 const char* const envelope_descriptions[] = {
     "Leave this menu and return to main program menu",
@@ -58,12 +68,23 @@ const char* const envelope_descriptions[] = {
     "Read option settings for margins, addresses, colors, etc from a file",
     "Save margins, addresses, colors, etc in an options file",
     "Characters and lines per inch, envelope size and orientation, font for PDF",
+    field_names_description,
 };
+
+// The records are numbered again at once, and the windows follow.
+void toggle_field_names() {
+    char* setting = settings().field_names;
+    set_text(settings().field_names, says_yes(setting) ? "NO" : "YES");
+    use_field_names(says_yes(setting));
+    paint_main_screen();
+}
 
 } // namespace
 
 int setup_menu(int current) {
     bool labels = settings().mode == Mode::label;
+    std::strcpy(field_names_item + field_names_word_at,
+                says_yes(settings().field_names) ? "Yes" : "No ");
     int result = run_menu(11, 44, current, labels ? label_items : envelope_items,
                           labels ? label_descriptions : envelope_descriptions, "Setup Menu");
     switch (result) {
@@ -85,6 +106,7 @@ int setup_menu(int current) {
     case 6:
         if (ask_options_file(false) == 1) {
             load_options();
+            use_field_names(says_yes(settings().field_names));
             paint_main_screen();
         }
         break;
@@ -94,6 +116,9 @@ int setup_menu(int current) {
         break;
     case 8:
         page_form();
+        break;
+    case 9:
+        toggle_field_names();
         break;
     case screen::menu_help:
         screen::show_help(labels ? "setupl" : "setupe");

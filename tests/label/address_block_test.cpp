@@ -15,10 +15,19 @@ using label::settings;
 using label_test::LabelTest;
 namespace keys = host::keys;
 
+// An address line's expansion (as UTF-8), and a printer string's bytes.
 std::string expand(const char* source, int limit = 80) {
-    char in[128], out[128];
+    char in[128];
+    char32_t out[128];
     std::strcpy(in, source);
     label::expand_line(out, in, limit);
+    return label_test::utf8(out);
+}
+
+std::string codes(const char* source, label::PrintCharset fields_in = label::PrintCharset::cp437) {
+    char in[128], out[4 * 80 + 1];
+    std::strcpy(in, source);
+    label::expand_codes(out, in, 80, fields_in);
     return out;
 }
 
@@ -53,18 +62,53 @@ TEST_F(AddressBlock, ExpandsFieldReferencesAndEscapes) {
         {"  leading kept   ", "  leading kept"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(expand(c.source), c.expanded) << "source: " << c.source;
+        EXPECT_EQ(codes(c.source), c.expanded) << "source: " << c.source;
 }
 
 TEST_F(AddressBlock, CutsAtTheLimitAndTrimsTheStoredLine) {
     open_data("A very long first field indeed,x\n");
     EXPECT_EQ(expand("[<1>]", 10), "[A very lo");
     char stored[41] = "Text   \t";
-    char out[41];
+    char32_t out[41];
     EXPECT_EQ(label::expand_line(out, stored, 37), 4);
     EXPECT_STREQ(stored, "Text");
     label::reset_merge_file();
     EXPECT_EQ(expand("<1>-<2>"), "-"); // an empty field table: references vanish
+}
+
+TEST_F(AddressBlock, NamesAFieldByTheHeaderRecordInAnyCase) {
+    label::set_text(settings().field_names, "YES");
+    open_data(label_test::bytes(u8"Name,City,Zip Code,Größe\nAnn,Kraków,30-001,XL\n"));
+    struct Case {
+        const char* source;
+        std::string expanded;
+    } cases[] = {
+        {"<City>", label_test::bytes(u8"Kraków")},
+        {"<city>, <ZIP CODE>", label_test::bytes(u8"Kraków, 30-001")},
+        {"<  Zip Code >", "30-001"},
+        {"<GR\x99\xE1" "E>", "XL"}, // GRÖßE, typed in code page 437
+        {"<2>", label_test::bytes(u8"Kraków")},
+        {"<Country>|<Zip>|<Name", "||Ann"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expand(c.source), c.expanded) << "source: " << c.source;
+
+    // Without the setting the names are a record like any other.
+    label::set_text(settings().field_names, "NO");
+    open_data("Name,City\nAnn,Kraków\n");
+    EXPECT_EQ(expand("<City>|<2>"), "|City");
+}
+
+TEST_F(AddressBlock, TheWindowShowsANameTheHeaderLacksAsNothingAtOnce) {
+    label::set_text(settings().field_names, "YES");
+    open_data("Name,City\nAnn,Boston\n");
+    label::set_text(settings().label_block[1].data, "<City>");
+    host::headless_type("<Town>\r");
+    host::headless_push(keys::Esc);
+    label::edit_address_lines();
+    EXPECT_STREQ(settings().label_block[0].data, "<Town>");
+    EXPECT_EQ(row(6, 41, 77), std::string(37, ' '));
+    EXPECT_EQ(row(7, 41, 46), "Boston");
 }
 
 TEST_F(AddressBlock, LabelWindowsShowReferencesInManualEntryAndFieldsWithAFile) {

@@ -3,6 +3,7 @@
 // records split into their fields.
 #include "label_fixture.hpp"
 
+#include "label/address_block.hpp"
 #include "label/options_file.hpp"
 #include "label/printing.hpp"
 #include "screen/primitives.hpp"
@@ -21,7 +22,8 @@ const std::string examples = std::string(OFFICE_SOURCE_DIR) + "/examples/";
 class Examples : public LabelTest {};
 
 TEST_F(Examples, OptionsFilesReadAndWriteBackUnchanged) {
-    for (const char* name : {"PELTAR.$Y$", "TWOACROS.$Y$", "BUSENV.$Y$", "LASER30.$Y$"}) {
+    for (const char* name :
+         {"PELTAR.$Y$", "TWOACROS.$Y$", "BUSENV.$Y$", "LASER30.$Y$", "CLIENTS.$Y$"}) {
         std::string original = read_file(examples + name);
         write_file(name, original);
         label::set_text(settings().options_file, name);
@@ -41,12 +43,12 @@ TEST_F(Examples, TheCustomerListOpensWithEveryRecord) {
         // A missing phone number at the end of a line adds no field.
         EXPECT_GE(label::field_count(), 7) << "record " << r;
         EXPECT_LE(label::field_count(), 8) << "record " << r;
-        EXPECT_STRNE(label::field_text(5), "") << "record " << r; // the city
+        EXPECT_NE(field(5), "") << "record " << r; // the city
         label::read_record();
     }
     EXPECT_EQ(label::field_count(), 0); // the blank line
     label::read_record();
-    EXPECT_STREQ(label::field_text(1), "Last, Without A Line End");
+    EXPECT_EQ(field(1), "Last, Without A Line End");
     EXPECT_EQ(label::current_record(), 302);
 
     // A whole run of the three-across sheet: 301 labels, 11 pages of 66 lines.
@@ -69,17 +71,33 @@ TEST_F(Examples, TheSpreadsheetExportOpensAsUtf8WithEveryRowWhole) {
     label::open_merge_file("clients.csv");
     ASSERT_TRUE(label::data_file_utf8());
     EXPECT_EQ(label::data_record_count(), 10001);
-    EXPECT_STREQ(label::field_text(1), "Name"); // no byte-order mark in front
+    EXPECT_EQ(field(1), "Name"); // no byte-order mark in front
     for (long r = 1; r <= 10001; ++r) {
         ASSERT_EQ(label::field_count(), 7) << "record " << r;
         for (int f = 1; f <= 7; ++f)
-            ASSERT_EQ(std::string(label::field_text(f)).find('?'), std::string::npos)
+            ASSERT_EQ(field(f).find("\xEF\xBF\xBD"), std::string::npos)
                 << "record " << r << " field " << f;
         label::read_record();
     }
-    EXPECT_STREQ(label::field_text(1), "Zo\x89 Ib\xA0\xA4"
-                                       "ez-M\x81ller");
-    EXPECT_STREQ(label::field_text(2), "Widgets \"R\" Us");
+    EXPECT_EQ(field(1), "Zo\xC3\xAB Ib\xC3\xA1\xC3\xB1"
+                        "ez-M\xC3\xBCller");
+    EXPECT_EQ(field(2), "Widgets \"R\" Us");
+}
+
+TEST_F(Examples, TheClientOptionsNameTheFieldsByTheHeaderRow) {
+    for (const char* name : {"CLIENTS.CSV", "CLIENTS.$Y$"})
+        std::filesystem::copy_file(examples + name, name);
+    label::set_text(settings().options_file, "CLIENTS.$Y$");
+    label::load_options();
+    label::open_merge_file(settings().data_file);
+    ASSERT_TRUE(label::data_file_open());
+    EXPECT_EQ(label::data_record_count(), 10000); // the header is no address
+    EXPECT_NE(field(1), "Name");
+    char32_t line[38];
+    label::expand_line(line, settings().label_block[3].data, 37);
+    EXPECT_EQ(label_test::utf8(line), field(5) + ", " + field(6) + "  " + field(7));
+    label::expand_line(line, settings().label_block[0].data, 37);
+    EXPECT_EQ(label_test::utf8(line), field(1));
 }
 
 } // namespace

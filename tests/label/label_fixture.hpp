@@ -6,6 +6,7 @@
 #include "support/files.hpp"
 
 #include "host/headless.hpp"
+#include "host/utf8.hpp"
 #include "host/video_memory.hpp"
 #include "label/display.hpp"
 #include "label/merge_file.hpp"
@@ -21,9 +22,23 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace label_test {
+
+// A UTF-8 literal (u8"Łukasz") as the bytes a file holds.
+inline std::string bytes(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// Record text as UTF-8, to compare with literals.
+inline std::string utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text)
+        host::utf8_append(out, c);
+    return out;
+}
 
 inline std::vector<std::string>& help_topics() {
     static std::vector<std::string> topics;
@@ -48,6 +63,7 @@ class LabelTest : public ::testing::Test {
         help_topics().clear();
         label::reset_settings(mode);
         label::reset_merge_file();
+        label::choose_data_charset(nullptr);
         label::reset_data_window();
         label::reset_print_state();
         label::set_text(label::settings().printer_destination, "OUT.PRN");
@@ -76,9 +92,12 @@ class LabelTest : public ::testing::Test {
     static std::vector<std::string> fields() {
         std::vector<std::string> out;
         for (int i = 1; i <= label::field_count(); ++i)
-            out.emplace_back(label::field_text(i));
+            out.push_back(utf8(label::field_text(i)));
         return out;
     }
+    // The record last read, as UTF-8.
+    static std::string record() { return utf8(label::merge_file().record); }
+    static std::string field(int n) { return utf8(label::field_text(n)); }
     static std::string row(int r, int first = 0, int last = 79) {
         return host::headless_text(r, first, last);
     }

@@ -1,9 +1,12 @@
-// The merge data file as users' files come: fields split by commas and
-// quotes, lines counted to the end of data, records browsed both ways, and
-// bad files (binary, NUL bytes, huge lines, Ctrl-Z, no line end) handled.
+// The merge data file as users' files come: records as spreadsheets write
+// them (quoted fields holding commas, quotes and line breaks), counted to the
+// end of data, read in the character set they were written in, browsed both
+// ways, and bad files (binary, NUL bytes, huge records, an unclosed quote,
+// Ctrl-Z, no line end) handled.
 #include "label_fixture.hpp"
 
 #include "label/merge_file.hpp"
+#include "label/printing.hpp"
 #include "screen/primitives.hpp"
 
 #include <gtest/gtest.h>
@@ -33,80 +36,225 @@ TEST_F(MergeFile, SplitsFieldsAtCommasWithQuotesBlanksAndEmptyFields) {
         {"\"unclosed, to the end", {"unclosed, to the end"}},
         {"\"\",x", {"", "x"}},
         {"  \"quoted\"  ,  plain  ", {"quoted", "plain"}},
-        {"one\r", {"one"}}, // a lone CR is a control character of the field
+        {"one\r", {"one"}}, // the CR of CR LF is not data
         // A doubled quote inside quotes is one quote, as CSV writers write it.
         {"\"He said \"\"hi\"\"\",2", {"He said \"hi\"", "2"}},
         {"\"Widgets \"\"R\"\" Us\",\"a, b\"", {"Widgets \"R\" Us", "a, b"}},
         {"\"\"\"\"", {"\""}},
-        {"\"x\"\" y", {"x\" y"}},                           // unclosed: to the end of the line
+        {"\"x\"\" y", {"x\" y"}},                           // unclosed: to the end of the data
         {"a\"\"b,c", {"a\"\"b", "c"}},                      // quotes inside an unquoted field stay
-        {"San Jos\x82 ,Zo\x89", {"San Jos\x82", "Zo\x89"}}, // letters 80h-FFh are text
+        {"5\" disk,\"x\"", {"5\" disk", "x"}},              // an inch mark opens nothing
+        {"San Jos\x82 ,Zo\x89", {"San Jos\xC3\xA9", "Zo\xC3\xAB"}}, // code page 437 letters
+        // A line break inside quotes is one blank; the record goes on.
+        {"\"Acme\nWest Division\",2", {"Acme West Division", "2"}},
+        {"\"a\r\n\r\nb\",\"\nc\n\"", {"a  b", "c"}},
+        {"\"x\" \"y,z\",w", {"x", "z\"", "w"}}, // after a closing quote nothing opens
     };
     for (const Case& c : cases) {
         open_data(std::string(c.line) + "\n");
         EXPECT_EQ(fields(), c.fields) << "line: " << c.line;
+        EXPECT_EQ(label::data_record_count(), 1) << "line: " << c.line;
     }
 }
 
-TEST_F(MergeFile, ReadsAUtf8FileAsCodePage437) {
+TEST_F(MergeFile, ReadsRecordsAsSpreadsheetsWriteThem) {
+    const std::vector<Fields> rows = {
+        {"Name", "Company", "City"},
+        {"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "Acme West Division", "Krak\xC3\xB3w"},
+        {"O\"Brien", "Smith, Jones & Co.", "Boston"},
+        {"padded", "", "say \"hi\""},
+    };
+    struct Case {
+        const char* writer;
+        std::string bytes;
+    } cases[] = {
+        // Python's csv module, quoting as little as it can and everything.
+        {"QUOTE_MINIMAL", "Name,Company,City\r\n\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87,"
+                          "\"Acme\nWest Division\",Krak\xC3\xB3w\r\n\"O\"\"Brien\",\"Smith, Jones "
+                          "& Co.\",Boston\r\n  padded  ,,\"say \"\"hi\"\"\"\r\n"},
+        {"QUOTE_ALL", "\"Name\",\"Company\",\"City\"\r\n\"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82"
+                      "\xC4\x87\",\"Acme\nWest Division\",\"Krak\xC3\xB3w\"\r\n\"O\"\"Brien\","
+                      "\"Smith, Jones & Co.\",\"Boston\"\r\n\"  padded  \",\"\",\"say \"\"hi\"\"\"\r\n"},
+        // A spreadsheet's "CSV UTF-8": a byte-order mark, CR LF inside the
+        // quotes too, no line end after the last row.
+        {"spreadsheet", "\xEF\xBB\xBFName,Company,City\r\n\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82"
+                        "\xC4\x87,\"Acme\r\nWest Division\",Krak\xC3\xB3w\r\n\"O\"\"Brien\","
+                        "\"Smith, Jones & Co.\",Boston\r\npadded,,\"say \"\"hi\"\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        open_data(c.bytes);
+        EXPECT_TRUE(label::data_file_utf8());
+        ASSERT_EQ(label::data_record_count(), 4);
+        for (const Fields& expected : rows) {
+            EXPECT_EQ(fields(), expected);
+            key(screen::key::pgdn);
+        }
+        host::headless_type("3\r");
+        label::move_to_record();
+        EXPECT_EQ(fields(), rows[2]);
+        key(screen::key::pgup);
+        EXPECT_EQ(merge_file().current, 2);
+        EXPECT_EQ(fields(), rows[1]);
+    }
+}
+
+TEST_F(MergeFile, ReadsAUtf8FileAsUnicode) {
     // As a spreadsheet exports it: a byte-order mark, CR LF, quotes, accents,
-    // characters code page 437 has no glyph for, no last line end.
+    // characters code page 437 lacks, no last line end.
     open_data("\xEF\xBB\xBFName,City\r\n"
               "\"M\xC3\xBCller, Zo\xC3\xAB\",San Jos\xC3\xA9\r\n"
               "\xE2\x82\xAC 5,\xE2\x98\xBA,\xCE\xB1\xE2\x94\x82");
     EXPECT_TRUE(label::data_file_utf8());
     EXPECT_EQ(fields(), (Fields{"Name", "City"}));
     key(screen::key::pgdn);
-    EXPECT_EQ(fields(), (Fields{"M\x81ller, Zo\x89", "San Jos\x82"}));
+    EXPECT_EQ(fields(), (Fields{"M\xC3\xBCller, Zo\xC3\xAB", "San Jos\xC3\xA9"}));
     EXPECT_EQ(row(14, 2, 42), " Record: 2  <1:M\x81ller, Zo\x89> <2:San Jos\x82> ");
     key(screen::key::pgdn);
     EXPECT_EQ(label::data_record_count(), 3);
-    EXPECT_EQ(fields(), (Fields{"? 5", "?", "\xE0\xB3"})); // α and │ have glyphs
+    EXPECT_EQ(fields(), (Fields{"\xE2\x82\xAC 5", "\xE2\x98\xBA", "\xCE\xB1\xE2\x94\x82"}));
     key(screen::key::pgup);
-    EXPECT_EQ(fields(), (Fields{"M\x81ller, Zo\x89", "San Jos\x82"}));
+    EXPECT_EQ(fields(), (Fields{"M\xC3\xBCller, Zo\xC3\xAB", "San Jos\xC3\xA9"}));
 }
 
-TEST_F(MergeFile, TakesAFileThatIsNotUtf8ByteForByte) {
+TEST_F(MergeFile, JudgesTheCharacterSetOfAFileThatIsNotUtf8) {
     struct Case {
         const char* what;
         std::string bytes;
+        bool utf8;
+        std::string record; // as UTF-8
     } cases[] = {
-        {"Latin-1", "Jos\xE9,M\xFCller\n"},
-        {"code page 437", "Jos\x82,M\x81ller\n"},
-        {"UTF-8 cut short at the end", "Jos\xC3\xA9\nM\xC3"},
-        {"an overlong form", "\xC0\xAF\n"},
-        {"a surrogate", "\xED\xA0\x80\n"},
-        {"ASCII only", "Jose\n"},
+        {"Windows-1252", "Jos\xE9,M\xFCller,\x80 5,\x8C\x9C\n", false,
+         "Jos\xC3\xA9,M\xC3\xBCller,\xE2\x82\xAC 5,\xC5\x92\xC5\x93"},
+        {"code page 437", "Jos\x82,M\x81ller,Se\xA4or\n", false,
+         "Jos\xC3\xA9,M\xC3\xBCller,Se\xC3\xB1or"},
+        {"half UTF-8 and half not", "M\xC3\xBCller\nJos\xE9\n", false, "M\xC3\x83\xC2\xBCller"},
+        {"Windows-1252 codes no character has", "\x81\x9D,Jos\xE9 S\xE1nchez\n", false,
+         "\xEF\xBF\xBD\xEF\xBF\xBD,Jos\xC3\xA9 S\xC3\xA1nchez"},
+        {"UTF-8 cut short at the end", "Jos\xC3\xA9\nM\xC3", false, "Jos\xC3\x83\xC2\xA9"},
+        {"ASCII only", "Jose\n", false, "Jose"},
+        {"ASCII behind a byte-order mark", "\xEF\xBB\xBFJose\n", true, "Jose"},
+        // Bad bytes after a Ctrl-Z are not data.
+        {"UTF-8 up to a Ctrl-Z", "Jos\xC3\xA9\n\x1A\xFF", true, "Jos\xC3\xA9"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         open_data(c.bytes);
-        EXPECT_FALSE(label::data_file_utf8()) << c.what;
-        EXPECT_EQ(std::string(merge_file().record), c.bytes.substr(0, c.bytes.find('\n')))
-            << c.what;
+        EXPECT_EQ(label::data_file_utf8(), c.utf8);
+        EXPECT_EQ(record(), c.record);
     }
-    // Bad bytes after a Ctrl-Z are not data: the file is still UTF-8.
-    open_data("Jos\xC3\xA9\n\x1A\xFF");
-    EXPECT_TRUE(label::data_file_utf8());
-    EXPECT_STREQ(merge_file().record, "Jos\x82");
 }
 
-TEST_F(MergeFile, CutsALongUtf8LineAt1024CharactersBetweenCharacters) {
+TEST_F(MergeFile, ReadsTheCharacterSetTheUserNames) {
+    EXPECT_FALSE(label::choose_data_charset("NO-SUCH-SET"));
+    EXPECT_FALSE(label::choose_data_charset("UTF-16")); // its bytes are not ASCII's
+    ASSERT_TRUE(label::choose_data_charset("ISO-8859-2"));
+    open_data("\xA3ukasz,Dvo\xF8\xE1k\n");
+    EXPECT_FALSE(label::data_file_utf8());
+    EXPECT_EQ(fields(), (Fields{"\xC5\x81ukasz", "Dvo\xC5\x99\xC3\xA1k"}));
+    ASSERT_TRUE(label::choose_data_charset("utf-8"));
+    open_data("Jos\xC3\xA9,\xFF\n"); // a byte UTF-8 has no use for
+    EXPECT_TRUE(label::data_file_utf8());
+    EXPECT_EQ(fields(), (Fields{"Jos\xC3\xA9", "\xEF\xBF\xBD"}));
+    ASSERT_TRUE(label::choose_data_charset(""));
+    open_data("Jos\xE9\n");
+    EXPECT_EQ(record(), "Jos\xC3\xA9");
+}
+
+TEST_F(MergeFile, KeepsTheFirst1024CharactersOfALongRecordAndSkipsTheRest) {
     std::string e_acute = "\xC3\xA9";
-    std::string line;
+    std::string accents;
     for (int i = 0; i < 1030; ++i)
-        line += e_acute;
-    // The line ends after "end" keep the records' numbers ahead of the
-    // lines counted, as a split line takes a number of its own.
-    open_data(line + "\n" + std::string(1024, 'x') + "\xC3\xA9\nend\n\n\n");
-    EXPECT_EQ(std::string(merge_file().record), std::string(1024, '\x82'));
+        accents += e_acute;
+    std::string cut_accents;
+    for (int i = 0; i < 1024; ++i)
+        cut_accents += e_acute;
+    std::string exact(1024, 'e'), longer(5000, 'x');
+    open_data(exact + "\n" + longer + "\n\"" + std::string(3000, 'q') + "\nstill quoted\"\n" +
+              accents + "\nlast\n");
+    EXPECT_EQ(merge_file().line_ends, 5);
+    EXPECT_EQ(field(1), exact);
     key(screen::key::pgdn);
-    EXPECT_EQ(std::string(merge_file().record), std::string(6, '\x82'));
+    EXPECT_EQ(record(), std::string(1024, 'x'));
     key(screen::key::pgdn);
-    EXPECT_EQ(std::string(merge_file().record), std::string(1024, 'x'));
+    EXPECT_EQ(record(), "\"" + std::string(1023, 'q'));
     key(screen::key::pgdn);
-    EXPECT_EQ(std::string(merge_file().record), "\x82");
+    EXPECT_EQ(record(), cut_accents); // never half a character
     key(screen::key::pgdn);
-    EXPECT_EQ(fields(), Fields{"end"});
+    EXPECT_EQ(merge_file().current, 5);
+    EXPECT_EQ(fields(), Fields{"last"});
+    host::headless_type("2\r");
+    label::move_to_record();
+    EXPECT_EQ(record(), std::string(1024, 'x'));
+    key(screen::key::pgdn);
+    key(screen::key::pgup);
+    EXPECT_EQ(merge_file().current, 2);
+    EXPECT_EQ(record(), std::string(1024, 'x'));
+}
+
+TEST_F(MergeFile, AnUnclosedQuoteRunsToTheEndOfDataAndStillOpens) {
+    std::string lines;
+    for (int i = 0; i < 50000; ++i)
+        lines += "Customer " + std::to_string(i) + ",1 Main St\r\n";
+    open_data("Name,Street\n\"Acme, unclosed\n" + lines);
+    EXPECT_EQ(label::data_record_count(), 2);
+    key(screen::key::pgdn);
+    EXPECT_EQ(record().size(), 1024u);
+    EXPECT_EQ(fields().size(), 1u);
+    key(screen::key::pgdn);
+    EXPECT_EQ(merge_file().current, 2);
+    key(screen::key::home);
+    EXPECT_EQ(fields(), (Fields{"Name", "Street"}));
+    key(screen::key::end);
+    EXPECT_EQ(record().substr(0, 15), "\"Acme, unclosed");
+}
+
+TEST_F(MergeFile, AHeaderRecordIsNeitherCountedNorNumbered) {
+    label::set_text(label::settings().field_names, "YES");
+    open_data("\xEF\xBB\xBFName,City\r\n\"Ann\r\nSmith\",Boston\r\nBob,Denver\r\nCy,Austin");
+    EXPECT_EQ(merge_file().line_ends, 2);
+    EXPECT_EQ(label::data_record_count(), 3);
+    EXPECT_EQ(fields(), (Fields{"Ann Smith", "Boston"}));
+    EXPECT_EQ(label::field_number(U"city"), 2);
+    key(screen::key::end);
+    EXPECT_EQ(merge_file().current, 3);
+    EXPECT_EQ(fields(), (Fields{"Cy", "Austin"}));
+    key(screen::key::home);
+    key(screen::key::pgup); // record 1 again, never the names
+    EXPECT_EQ(fields(), (Fields{"Ann Smith", "Boston"}));
+    host::headless_type("2\r");
+    label::move_to_record();
+    EXPECT_EQ(fields(), (Fields{"Bob", "Denver"}));
+    key(screen::key::pgup);
+    EXPECT_EQ(fields(), (Fields{"Ann Smith", "Boston"}));
+
+    // A print run over every record prints the three addresses only.
+    one_label_a_page();
+    host::headless_push({host::keys::Enter, host::keys::Enter});
+    label::print_label_run();
+    EXPECT_EQ(printed(), "\r\n   Ann Smith\r\n\f\r\n   Bob\r\n\f\r\n   Cy\r\n\f");
+
+    label::use_field_names(false); // numbered again: the names are record 1
+    EXPECT_EQ(label::data_record_count(), 4);
+    EXPECT_EQ(fields(), (Fields{"Name", "City"}));
+    EXPECT_EQ(label::field_number(U"City"), 0);
+}
+
+TEST_F(MergeFile, AHeaderAloneOrOfAThousandNamesStillOpens) {
+    label::set_text(label::settings().field_names, "YES");
+    open_data("Name,City");
+    EXPECT_EQ(label::data_record_count(), 0);
+    EXPECT_TRUE(fields().empty());
+    key(screen::key::end);
+    EXPECT_TRUE(fields().empty());
+    std::string names;
+    for (int i = 1; i <= 1000; ++i)
+        names += "N" + std::to_string(i) + ",";
+    open_data(names + "\n1,2,3\n");
+    EXPECT_EQ(label::data_record_count(), 1);
+    EXPECT_EQ(label::field_number(U"N3"), 3);
+    EXPECT_EQ(label::field_number(U"N129"), 129);
+    EXPECT_EQ(label::field_number(U"N130"), 0);
 }
 
 TEST_F(MergeFile, KeepsTheFirst129FieldsOfALongRecord) {
@@ -115,8 +263,15 @@ TEST_F(MergeFile, KeepsTheFirst129FieldsOfALongRecord) {
         line += std::to_string(i) + ",";
     open_data(line + "\n");
     ASSERT_EQ(label::field_count(), 129);
-    EXPECT_STREQ(label::field_text(129), "129");
-    EXPECT_STREQ(label::field_text(130), "");
+    EXPECT_EQ(field(129), "129");
+    EXPECT_EQ(field(130), "");
+    std::string million;
+    for (int i = 0; i < 1000000; ++i)
+        million += "a,";
+    open_data(million + "\nnext\n");
+    EXPECT_EQ(label::field_count(), 129);
+    key(screen::key::pgdn);
+    EXPECT_EQ(fields(), Fields{"next"});
 }
 
 TEST_F(MergeFile, CountsLineEndsUpToTheEndOfData) {
@@ -135,6 +290,8 @@ TEST_F(MergeFile, CountsLineEndsUpToTheEndOfData) {
          "c\nd\n",
          2, 4},
         {"NUL and binary bytes", std::string("a\0b\n\xff\xfe\x01\n", 8), 2, 8},
+        {"line ends inside quotes", "\"a\nb\",\"\r\n\"\r\nc\n", 2, 14},
+        {"a byte-order mark", "\xEF\xBB\xBF\"a\"\nb", 1, 7},
     };
     for (const Case& c : cases) {
         open_data(c.bytes);
@@ -149,20 +306,7 @@ TEST_F(MergeFile, ANulByteEndsTheRecordTextAndBinaryBytesAreKept) {
     open_data(std::string("Ann\0,hidden\nB\xe9la,\x01x\n", 21));
     EXPECT_EQ(fields(), Fields{"Ann"});
     key(screen::key::pgdn);
-    EXPECT_EQ(fields(), (Fields{"B\xe9la", "\x01x"}));
-}
-
-TEST_F(MergeFile, CutsLinesAt1024CharactersAndReadsTheRestAsTheNextRecord) {
-    std::string exact(1024, 'e'), longer(1500, 'x');
-    open_data(exact + "\n" + longer + "\nlast\n");
-    EXPECT_EQ(merge_file().line_ends, 3);
-    EXPECT_EQ(std::string(label::field_text(1)), exact);
-    key(screen::key::pgdn); // a 1024-character line keeps its own line end
-    EXPECT_EQ(std::string(label::field_text(1)), std::string(1024, 'x'));
-    key(screen::key::pgdn);
-    EXPECT_EQ(std::string(label::field_text(1)), std::string(476, 'x'));
-    key(screen::key::pgdn);
-    EXPECT_EQ(fields(), Fields{"last"});
+    EXPECT_EQ(fields(), (Fields{"B\xC3\xA9la", "\x01x"}));
 }
 
 TEST_F(MergeFile, StopsAtBothEndsOfAFileOfThreeLines) {
@@ -205,7 +349,7 @@ TEST_F(MergeFile, StepsBackOverEmptyLinesLongLinesAndCrLf) {
         key(screen::key::pgdn);
     EXPECT_EQ(merge_file().current, 4);
     key(screen::key::pgup);
-    EXPECT_EQ(std::string(label::field_text(1)), big.substr(0, 1000));
+    EXPECT_EQ(field(1), big.substr(0, 1000));
     key(screen::key::pgup);
     EXPECT_TRUE(fields().empty());
     key(screen::key::pgup);
@@ -213,32 +357,40 @@ TEST_F(MergeFile, StepsBackOverEmptyLinesLongLinesAndCrLf) {
 }
 
 TEST_F(MergeFile, SteppingBackThroughALargeFileShowsEachRecordAsReadingForwardDid) {
-    // Lines of every length up to 1024, empty ones, LF and CR LF mixed, far
-    // more than the reading buffer holds, and text after a Ctrl-Z.
+    // Records of every length up to 1024 and a few longer, empty ones, LF
+    // and CR LF mixed, quoted line breaks, far more than the reading buffer
+    // holds, and text after a Ctrl-Z.
     std::string bytes;
-    for (int i = 0; i < 3000; ++i)
-        bytes +=
-            std::string(static_cast<std::size_t>(i * 37 % 1019), static_cast<char>('a' + i % 26)) +
-            std::to_string(i) + (i % 3 ? "\r\n" : "\n") + (i % 50 ? "" : "\n");
+    for (int i = 0; i < 3000; ++i) {
+        std::string text(static_cast<std::size_t>(i * 37 % 1019), static_cast<char>('a' + i % 26));
+        if (i % 7 == 0)
+            text = "\"" + std::to_string(i) + "\r\nsecond line\n,\"\"third\"\"\",x";
+        if (i % 500 == 0)
+            text += std::string(3000, 'z');
+        bytes += text + std::to_string(i) + (i % 3 ? "\r\n" : "\n") + (i % 50 ? "" : "\n");
+    }
     open_data(bytes + "no line end\x1a" + "after,the\nend\n");
     const long last = merge_file().line_ends + 1;
+    ASSERT_EQ(last, 3000 + 60 + 1);
     std::vector<std::string> forward{""};
     for (long r = 1; r <= last; ++r, key(screen::key::pgdn))
-        forward.emplace_back(merge_file().record);
+        forward.push_back(record());
     ASSERT_EQ(forward.back(), "no line end");
+    const std::string quoted = "\"0\nsecond line\n,\"\"third\"\"\",x";
+    ASSERT_EQ(forward[1], quoted + std::string(1024 - quoted.size(), 'z'));
 
     for (long r = last - 1; r >= 1; --r) {
         key(screen::key::pgup);
         ASSERT_EQ(merge_file().current, r);
-        ASSERT_EQ(std::string(merge_file().record), forward[static_cast<std::size_t>(r)]) << r;
+        ASSERT_EQ(record(), forward[static_cast<std::size_t>(r)]) << r;
     }
     // A move by number that steps back lands on the same record too.
     key(screen::key::end);
     host::headless_type("2500\r");
     label::move_to_record();
-    EXPECT_EQ(std::string(merge_file().record), forward[2500]);
+    EXPECT_EQ(record(), forward[2500]);
     key(screen::key::pgdn);
-    EXPECT_EQ(std::string(merge_file().record), forward[2501]);
+    EXPECT_EQ(record(), forward[2501]);
 }
 
 TEST_F(MergeFile, AnEmptyFileOrOneWithoutLineEndsShowsOnlyItsFirstLine) {
@@ -382,7 +534,7 @@ TEST_F(MergeFile, MovesToARecordByNumber) {
         host::headless_type(std::string(c.typed));
         label::move_to_record();
         EXPECT_EQ(merge_file().current, c.record) << c.typed;
-        EXPECT_STREQ(label::field_text(1), c.field) << c.typed;
+        EXPECT_EQ(field(1), c.field) << c.typed;
     }
     host::headless_push(host::keys::Esc);
     label::move_to_record();
@@ -407,7 +559,7 @@ TEST_F(MergeFile, F1AtEachPromptShowsItsOwnTopic) {
     label::ask_data_file();
     EXPECT_EQ(label_test::help_topics(),
               (std::vector<std::string>{"dataview", "findrec", "datafile"}));
-    EXPECT_STREQ(label::field_text(1), "one");
+    EXPECT_EQ(field(1), "one");
 }
 
 TEST_F(MergeFile, TheDataFilePromptOpensTheTypedName) {

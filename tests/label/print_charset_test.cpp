@@ -1,7 +1,8 @@
-// What reaches the printer in which encoding: code page 437 bytes as they
-// are, or their UTF-8 when the data came as UTF-8 or PELTAR_CHARSET asks for
-// it; columns counted by characters either way. (A job through the text
-// filter always gets UTF-8: print_destination_test.)
+// What reaches the printer in which encoding: record text as code page 437
+// bytes ("?" for what it lacks), or as UTF-8 when the data came as UTF-8 or
+// PELTAR_CHARSET asks for it, columns counted by characters either way;
+// printer codes as the bytes they are. (A job through the text filter always
+// gets UTF-8: print_destination_test.)
 #include "label_fixture.hpp"
 
 #include "label/print_charset.hpp"
@@ -9,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
 using label::settings;
 using label_test::blanks;
+using label_test::bytes;
 using label_test::crlf;
 using label_test::LabelTest;
 namespace keys = host::keys;
@@ -52,11 +53,47 @@ class PrintCharset : public LabelTest {
 TEST_F(PrintCharset, Utf8DataIsPrintedAsUtf8AndAlignedByCharacters) {
     open_data("M\xC3\xBCller\r\nZo\xC3\xAB");
     print_run();
-    EXPECT_EQ(printed(), page("\x1b\xC3\x87", "M\xC3\xBCller", 6, "Zo\xC3\xAB"));
+    EXPECT_EQ(printed(), page("\x1b\x80", "M\xC3\xBCller", 6, "Zo\xC3\xAB"));
+}
+
+TEST_F(PrintCharset, EveryLetterOfPolishCzechTurkishAndGreekNamesReachesAUtf8File) {
+    // One label across, as wide as the longest name; each name printed as it
+    // was written, its line padded by characters.
+    label::set_text(settings().labels.noacross, label::number_capacity + 1, "1");
+    label::set_text(settings().labels.wbl, label::number_capacity + 1, "40");
+    label::set_text(settings().labels.noupdown, label::number_capacity + 1, "4");
+    label::set_text(settings().label_block[0].prefix, "^[E\\xAB");
+    const std::string names[] = {
+        bytes(u8"Łukasz Żółć"),
+        bytes(u8"Jiří Dvořák Šťastný"),
+        bytes(u8"Çağlar Işık İzmir"),
+        bytes(u8"Αλέξανδρος Παπαδόπουλος"),
+    };
+    std::string data;
+    for (const std::string& name : names)
+        data += name + ",Krak\xC3\xB3w\r\n";
+    open_data(data);
+    print_run();
+    std::string expected = "\x1b\x80";
+    for (const std::string& name : names)
+        expected += "\x1b" "E\xAB" + name + crlf();
+    EXPECT_EQ(printed(), expected + "\f");
+}
+
+TEST_F(PrintCharset, CodePage437OutputReplacesOnlyWhatItLacks) {
+    label::choose_print_charset("CP437");
+    label::set_text(settings().labels.wbl, label::number_capacity + 1, "12");
+    open_data(bytes(u8"Łódź é€\r\nαβγδεζηθικλμνξο\r\n"));
+    print_run();
+    // Łódź é€ and the Greek alphabet cut at eleven characters: code page
+    // 437 has ó, é, α, δ and ε (its ß and µ are not β and μ); the rest are "?".
+    EXPECT_EQ(printed(), "\x1b\x80?\xA2"
+                         "d? \x82?" +
+                             blanks(12 - 7) + "\xE0??\xEB\xEE??????" + crlf() + "\f");
 }
 
 TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
-    const std::string utf8 = page("\x1b\xC3\x87", "M\xC3\xBCller", 6, "Zo\xC3\xAB");
+    const std::string utf8 = page("\x1b\x80", "M\xC3\xBCller", 6, "Zo\xC3\xAB");
     const std::string cp437 = page("\x1b\x80", "M\x81ller", 6, "Zo\x89");
     struct Case {
         const char* what;

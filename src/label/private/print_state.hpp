@@ -80,11 +80,18 @@ void close_printer(Mode mode);
 // Counts what was printed into the job being collected.
 void note_printed(long pieces, long pages);
 
-// Writes to the open destination (line ends become CR LF).
-void print_text(const char* text);
+// Writes to the open destination (line ends become CR LF): printer codes
+// and the program's own text as bytes, record text in the run's charset.
+void print_codes(const char* bytes);
+void print_chars(const char32_t* text);
 void print_blanks(int count);
 void print_line_ends(int count);
 void print_form_feed();
+// Expands a prefix line or printer string into the bytes the destination
+// takes: printer codes as they are, the fields in the run's charset; for the
+// text filter, which takes only UTF-8, the line as text. out holds 4 * limit
+// + 1 bytes.
+void expand_prefix(char* out, char* source, int limit);
 // True when the destination took every byte so far.
 bool printer_ok();
 

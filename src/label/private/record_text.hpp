@@ -1,0 +1,32 @@
+// Record text (Unicode, NUL-terminated) where the label program handles it:
+// its length, the cut of a closed-up label line, and its place on the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace label {
+
+inline std::size_t text_length(const char32_t* text) {
+    return std::char_traits<char32_t>::length(text);
+}
+
+// The character a byte of the program's own text (an address line, a typed
+// manual address) stands for: code page 437, whose codes below 80h stay the
+// control codes they are.
+char32_t line_character(unsigned char b);
+// A stored line as text: at most capacity characters and a NUL.
+void line_text(char32_t* out, const char* line, std::size_t capacity);
+
+// Cuts trailing blanks and control characters, as trim_right does a stored line.
+void trim_text(char32_t* text);
+
+// Writes record text at (row, col) as itself, cut at width characters
+// (negative: to the end of the row).
+void put_record_text(int row, int col, int attr, std::u32string_view text, int width = -1);
+
+// The text of a number or of the program's own words, for mixing with
+// record text.
+std::u32string widen(std::string_view ascii);
+
+} // namespace label
