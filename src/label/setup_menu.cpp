@@ -89,7 +89,9 @@ int setup_menu(int current) {
                           labels ? label_descriptions : envelope_descriptions, "Setup Menu");
     switch (result) {
     case 1:
+        // The address windows show the record moved to.
         move_to_record();
+        paint_main_screen();
         break;
     case 2:
         labels ? label_layout_form() : envelope_layout_form();
