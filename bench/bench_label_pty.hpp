@@ -47,18 +47,30 @@ inline const std::filesystem::path& scratch() {
     return *dir;
 }
 
-// A customer list of the given number of lines, made once; returns its name.
-// An accented one is UTF-8, with an accented name on every line.
-inline std::string data_file(long lines, bool accented = false) {
+// The kinds of customer list: plain ASCII; UTF-8 with accented names in
+// every field, of the same size and shape as the ASCII one (each letter
+// there spelt with as many plain letters as it takes bytes); and ASCII with
+// a line break inside a quoted field of every record, as spreadsheets write
+// a cell of two lines.
+enum class DataKind { ascii = 0, utf8 = 1, multiline = 2 };
+
+// A customer list of the given number of records, made once; returns its name.
+inline std::string data_file(long records, DataKind kind = DataKind::ascii) {
     scratch();
-    std::string name = (accented ? "U" : "D") + std::to_string(lines) + ".TXT";
+    static const char* const prefix[] = {"D", "U", "M"};
+    std::string name = prefix[static_cast<int>(kind)] + std::to_string(records) + ".TXT";
     if (!std::filesystem::exists(name)) {
         std::ofstream out(name, std::ios::binary);
+        const std::string name_field[] = {"\"LLukasz ZZoollcc ", "\"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 ",
+                                          "\"LLukasz ZZoollcc "};
+        const std::string company[] = {"\"Zakllady LLoodzkie, Inc.\"", "\"Zak\xC5\x82" "ady \xC5\x81\xC3\xB3" "dzkie, Inc.\"",
+                                       "\"Zakllady LLoodzkie,\r\nWest Division\""};
+        const std::string city[] = {"Krakoow", "Krak\xC3\xB3w", "Krakoow"};
+        const int k = static_cast<int>(kind);
         std::string line;
-        const std::string customer = accented ? "\"Zo\xC3\xAB M\xC3\xBCller " : "\"Customer ";
-        for (long i = 1; i <= lines; ++i) {
-            line = customer + std::to_string(i) + "\",\"Acme, Inc.\"," + std::to_string(i % 9999) +
-                   " Main St,,Springfield,IL,62701\r\n";
+        for (long i = 1; i <= records; ++i) {
+            line = name_field[k] + std::to_string(i) + "\"," + company[k] + "," +
+                   std::to_string(i % 9999) + " Main St,," + city[k] + ",IL,62701\r\n";
             out << line;
         }
     }

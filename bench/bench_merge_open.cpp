@@ -1,10 +1,12 @@
-// Opening a large merge data file: counting its lines with a dot flowing
+// Opening a large merge data file: counting its records with a dot flowing
 // through the data window for each, then showing record 1. Headless, and with
 // the terminal presenter attached to a pseudo-terminal; beside it `wc -l` on
-// the same file, the yardstick for a line count (the count should take at
-// most three times as long). Memory stays flat in the size of the file:
-// compare max_rss_kib between the sizes (run one size per process with
-// --benchmark_filter for a clean figure).
+// the same files, the yardstick for a count. The goals: a UTF-8 file within
+// 1.5 times the ASCII file of the same size (kind 1 against kind 0), a file
+// with a quoted line break in every record within 2 times `wc -l` on it
+// (kind 2). Memory stays flat in the size of the file: compare max_rss_kib
+// between the sizes (run one size per process with --benchmark_filter for a
+// clean figure).
 #include "bench_label_pty.hpp"
 
 #include <fcntl.h>
@@ -20,24 +22,26 @@ extern char** environ;
 namespace {
 
 void BM_OpenMergeFile(benchmark::State& state) {
-    long lines = state.range(0);
+    long records = state.range(0);
     bool terminal = state.range(1) != 0;
-    bool accented = state.range(2) != 0;
-    std::string name = bench_label::data_file(lines, accented);
+    auto kind = static_cast<bench_label::DataKind>(state.range(2));
+    std::string name = bench_label::data_file(records, kind);
     auto pty = bench_label::attach_screen(terminal);
     for (auto _ : state) {
         label::open_merge_file(name.c_str());
-        if (label::data_line_ends() != lines || label::data_file_utf8() != accented)
-            state.SkipWithError("wrong line count or encoding");
+        if (label::data_line_ends() != records ||
+            label::data_file_utf8() != (kind == bench_label::DataKind::utf8))
+            state.SkipWithError("wrong record count or encoding");
     }
     label::close_merge_file();
-    bench_label::report(state, "lines_per_s", lines, pty.get());
+    bench_label::report(state, "records_per_s", records, pty.get());
 }
 
 // `wc -l` started on the file, its output thrown away; the time includes
 // starting the process, as a user running it would see.
 void BM_WcLines(benchmark::State& state) {
-    std::string name = bench_label::data_file(state.range(0), state.range(1) != 0);
+    std::string name =
+        bench_label::data_file(state.range(0), static_cast<bench_label::DataKind>(state.range(1)));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -56,19 +60,22 @@ void BM_WcLines(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WcLines)
-    ->ArgNames({"lines", "utf8"})
+    ->ArgNames({"records", "kind"})
     ->Args({100000, 0})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->Args({1000000, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 BENCHMARK(BM_OpenMergeFile)
-    ->ArgNames({"lines", "terminal", "utf8"})
+    ->ArgNames({"records", "terminal", "kind"})
     ->Args({100000, 0, 0})
     ->Args({1000000, 0, 0})
     ->Args({1000000, 1, 0})
     ->Args({1000000, 0, 1})
+    ->Args({1000000, 0, 2})
+    ->Args({10000000, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
