@@ -14,7 +14,7 @@ void put_address_line(int row, int col, int attr, char* part, bool expanded) {
     if (expanded) {
         char32_t text[shown_width + 1];
         expand_line(text, part, shown_width);
-        put_record_text(row, col, attr, text);
+        put_record_text(row, col, attr, text, shown_width);
         return;
     }
     char shown[shown_width + 1];

@@ -138,7 +138,7 @@ void show_record() {
     flow_text((" Record: " + std::to_string(m.current) + "  ").c_str());
     for (int i = 0; i < m.field_count; ++i) {
         std::u32string shown = widen("<" + std::to_string(i + 1) + ":");
-        shown += m.fields[i];
+        shown += shown_text(m.fields[i]);
         shown += U"> ";
         flow_text(shown);
     }

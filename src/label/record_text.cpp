@@ -1,7 +1,8 @@
 #include "label/private/record_text.hpp"
 
+#include "host/char_width.hpp"
 #include "host/cp437.hpp"
-#include "screen/primitives.hpp"
+#include "screen/unicode_text.hpp"
 
 namespace label {
 
@@ -24,14 +25,15 @@ void trim_text(char32_t* text) {
 }
 
 void put_record_text(int row, int col, int attr, std::u32string_view text, int width) {
-    std::size_t n = width < 0 ? text.size() : std::min(text.size(), static_cast<std::size_t>(width));
-    std::string shown(n, '?');
-    for (std::size_t i = 0; i < n; ++i) {
-        int code = host::cp437_from_unicode(text[i]);
-        if (code > 0)
-            shown[i] = static_cast<char>(code);
-    }
-    screen::put_text(row, col, attr, shown.c_str());
+    screen::put_unicode(row, col, attr, text, width < 0 ? static_cast<int>(text.size()) : width);
+}
+
+std::u32string shown_text(std::u32string_view text) {
+    std::u32string shown;
+    for (char32_t c : text)
+        if (c < U' ' || c == 0x7F || host::char_width(c) != 0)
+            shown += c;
+    return shown;
 }
 
 std::u32string widen(std::string_view ascii) {

@@ -118,9 +118,9 @@ TEST_F(AddressBlock, LabelWindowsShowReferencesInManualEntryAndFieldsWithAFile) 
     EXPECT_EQ(row(5, 43, 55), "Address Lines");
     EXPECT_EQ(row(6, 2, 4), "^[E");
     EXPECT_EQ(row(6, 41, 43), "<1>");
-    open_data("Ann Smith,1 Elm St\n");
+    open_data(label_test::bytes(u8"Łukasz Żółć,1 Elm St\n"));
     label::paint_label_windows();
-    EXPECT_EQ(row(6, 41, 49), "Ann Smith");
+    EXPECT_EQ(host::headless_utf8(6, 41, 51), label_test::bytes(u8"Łukasz Żółć"));
     EXPECT_EQ(row(7, 41, 48), "1 Elm St");
 }
 

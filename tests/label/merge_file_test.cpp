@@ -14,6 +14,7 @@
 namespace {
 
 using label::merge_file;
+using label_test::bytes;
 using label_test::LabelTest;
 using Fields = std::vector<std::string>;
 
@@ -113,6 +114,8 @@ TEST_F(MergeFile, ReadsAUtf8FileAsUnicode) {
     key(screen::key::pgdn);
     EXPECT_EQ(label::data_record_count(), 3);
     EXPECT_EQ(fields(), (Fields{"\xE2\x82\xAC 5", "\xE2\x98\xBA", "\xCE\xB1\xE2\x94\x82"}));
+    // The window shows each character as itself.
+    EXPECT_EQ(host::headless_utf8(14, 2, 34), bytes(u8" Record: 3  <1:€ 5> <2:☺> <3:α│> "));
     key(screen::key::pgup);
     EXPECT_EQ(fields(), (Fields{"M\xC3\xBCller, Zo\xC3\xAB", "San Jos\xC3\xA9"}));
 }
