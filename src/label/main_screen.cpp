@@ -14,9 +14,10 @@ namespace {
 
 constexpr const char* label_title = "Label Printing Program";
 constexpr const char* envelope_title = "Envelope Printing Program";
-// Short enough to start a blank right of the line editor's mode text at
-// (23, 3)-(23, 16).
-constexpr const char* usage_notice = "Arrows move, Enter or capital letter picks";
+// True in a menu and in a field alike, since the line editor's mode text
+// ("Overwrite Mode" at (23, 3)-(23, 16)) shows beside it while a prompt is
+// edited; short enough to stand well apart from it.
+constexpr const char* usage_notice = "Enter Accepts, Esc Goes Back";
 constexpr const char* version_line = "Esc=Exit      Version 1.0 - 08/11/89      F1=Help";
 
 void put_centred_like_version(int row, const char* text) {

@@ -73,12 +73,13 @@ TEST_F(PeltarScreens, TitleScreenIsLaidOutAsTheFrameAndRowsSay) {
 
 TEST_F(PeltarScreens, RowTwentyThreeNoticeSurvivesTheEditorsModeText) {
     // The line editor writes and then blanks its mode text at (23, 3) to
-    // (23, 16); the notice on that row must stand clear of it.
+    // (23, 16); the notice on that row must stand clear of it, far enough
+    // not to read as one line with it.
     label::reset_display();
     label::reset_settings(label::Mode::label);
     label::draw_title_screen();
     const std::string notice = row_text(23);
-    EXPECT_EQ(notice.substr(0, 18), std::string(18, ' '));
+    EXPECT_EQ(notice.substr(0, 20), std::string(20, ' '));
     EXPECT_NE(notice, std::string(80, ' '));
     host::headless_start();
     host::headless_push({keys::Esc, ch('n'), keys::Esc});
