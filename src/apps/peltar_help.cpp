@@ -16,8 +16,10 @@ arguments:
                 added to a name without an extension, and a name that is not
                 a valid DOS name (two dots, say) falls back to PELTAR.$Y$
   DATA-FILE     the merge data file opened at start, instead of the one the
-                options file names: one record a line, fields separated by
-                commas, optionally in double quotes; UTF-8 or code page 437
+                options file names: CSV as spreadsheets save it, one record
+                a line, fields separated by commas, optionally in double
+                quotes (which may hold commas and line breaks); UTF-8,
+                Windows-1252 or code page 437, judged from its bytes
   --help        show this help and exit
   --version     show the version and exit
 File names hold at most 41 characters.
@@ -47,6 +49,10 @@ environment:
   PAPERSIZE, PAPERCONF
                    the system's paper size (else /etc/papersize, else
                    Letter): the label page of a new options file
+  PELTAR_DATA_CHARSET
+                   the data files' character set, any name iconv knows that
+                   keeps ASCII as it is (ISO-8859-2, CP1250 ...); by default
+                   judged from each file
   PELTAR_CHARSET   CP437 or UTF-8: the encoding of raw printed output (by
                    default UTF-8 when the data file is UTF-8, code page 437
                    otherwise; typeset pages always get every letter)
