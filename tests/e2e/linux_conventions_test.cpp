@@ -31,7 +31,7 @@ struct HelpCase {
 const HelpCase help_cases[] = {
     {"peltar",
      {"MODE", "OPTIONS-FILE", "DATA-FILE", "LPDEST", "PRINTER", "PELTAR_LPT1", "PELTAR_LP_MODE",
-      "PELTAR_CPI", "PELTAR_LPI", "PELTAR_CHARSET", "HELPTEMP", "TEMP", "TMPDIR", "PELTAR.$Y$",
+      "PELTAR_CPI", "PELTAR_LPI", "PELTAR_CHARSET", "PELTAR_DATA_CHARSET", "HELPTEMP", "TEMP", "TMPDIR", "PELTAR.$Y$",
       "NORVENLB.HLP", "exit status"}},
     {"norvdial",
      {"-A",

@@ -50,19 +50,6 @@ bool send_output_to_labels_out(const TmuxSession& t) {
     return t.wait_for("Printer Destination: LABELS.OUT");
 }
 
-// From the main menu: labels from the first record to the one given.
-bool start_label_run(const TmuxSession& t, const char* last) {
-    t.type("P");
-    if (!t.wait_for("Beginning Record Number:"))
-        return false;
-    t.keys({"Enter"});
-    if (!t.wait_for("Ending Record Number:"))
-        return false;
-    t.type(last);
-    t.keys({"Enter"});
-    return true;
-}
-
 TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
     ExampleFolder dir;
     TmuxSession t({peltar(), "L", "NOSUCH", "customer.txt"}, dir.str());
@@ -73,7 +60,7 @@ TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
     // Records 1 to 3, two across (the defaults).
-    ASSERT_TRUE(start_label_run(t, "3"));
+    ASSERT_TRUE(e2e::start_label_run(t, "", "3"));
     // What went out, until a key.
     ASSERT_TRUE(t.wait_for("3 Labels On 1 Page Printed - Press Any Key"));
     t.type(" ");
@@ -167,7 +154,7 @@ TEST(PeltarPrintingE2E, ADamagedHelpLibraryMidRunLeavesPeltarRunningWithItsSetti
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
 
-    ASSERT_TRUE(start_label_run(t, "1"));
+    ASSERT_TRUE(e2e::start_label_run(t, "", "1"));
     ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
     // Help at the pause: the viewer stops at the damaged topic and says why
     // until a key, then the prompt is back and the run goes on.
@@ -227,7 +214,7 @@ TEST(PeltarPrintingE2E, WithPauseOnEachPageGoesOutBeforeTheNextPrompt) {
     TmuxSession t({peltar(), "L", "SHEETS", "CUSTOMER.TXT"}, dir.str(),
                   {std::string("CUPS_SERVER=") + std::getenv("CUPS_SERVER"), "PELTAR_LPT2=SHEETS"});
     ASSERT_TRUE(t.wait_for("Samuel Rodriguez"));
-    ASSERT_TRUE(start_label_run(t, "6"));
+    ASSERT_TRUE(e2e::start_label_run(t, "", "6"));
     ASSERT_TRUE(t.wait_for("Press Any Key When Page Is Ready"));
     t.type(" ");
     // The first sheet's job arrives while the program waits for the second.

@@ -42,4 +42,24 @@ inline bool save_options_as(const TmuxSession& t, const std::string& name) {
     return t.wait_until_gone("Options File:");
 }
 
+// From the main menu: a label run over a range of records, first and last
+// typed over what the two prompts offer (an empty one takes the offer); the
+// ending prompt must offer offered_last, when it is given. True once both
+// prompts were answered.
+inline bool start_label_run(const TmuxSession& t, const std::string& first,
+                            const std::string& last, const std::string& offered_last = "") {
+    t.type("P");
+    if (!t.wait_for("Beginning Record Number:"))
+        return false;
+    if (!first.empty())
+        t.type(first);
+    t.keys({"Enter"});
+    if (!t.wait_for("Ending Record Number: " + offered_last))
+        return false;
+    if (!last.empty())
+        t.type(last);
+    t.keys({"Enter"});
+    return true;
+}
+
 } // namespace e2e
