@@ -49,28 +49,43 @@ inline const std::filesystem::path& scratch() {
 
 // The kinds of customer list: plain ASCII; UTF-8 with accented names in
 // every field, of the same size and shape as the ASCII one (each letter
-// there spelt with as many plain letters as it takes bytes); and ASCII with
-// a line break inside a quoted field of every record, as spreadsheets write
-// a cell of two lines.
-enum class DataKind { ascii = 0, utf8 = 1, multiline = 2 };
+// there spelt with as many plain letters as it takes bytes); ASCII with a
+// line break inside a quoted field of every record, as spreadsheets write a
+// cell of two lines; and plain records behind a quote in the first line
+// that never closes, so that the whole file is one record.
+enum class DataKind { ascii = 0, utf8 = 1, multiline = 2, unclosed = 3 };
 
-// A customer list of the given number of records, made once; returns its name.
+// A customer list of the given number of lines, made once; returns its name.
 inline std::string data_file(long records, DataKind kind = DataKind::ascii) {
     scratch();
-    static const char* const prefix[] = {"D", "U", "M"};
-    std::string name = prefix[static_cast<int>(kind)] + std::to_string(records) + ".TXT";
+    static const char* const prefix[] = {"D", "U", "M", "Q"};
+    const int k = static_cast<int>(kind);
+    std::string name = prefix[k] + std::to_string(records) + ".TXT";
     if (!std::filesystem::exists(name)) {
         std::ofstream out(name, std::ios::binary);
-        const std::string name_field[] = {"\"LLukasz ZZoollcc ", "\"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 ",
-                                          "\"LLukasz ZZoollcc "};
-        const std::string company[] = {"\"Zakllady LLoodzkie, Inc.\"", "\"Zak\xC5\x82" "ady \xC5\x81\xC3\xB3" "dzkie, Inc.\"",
-                                       "\"Zakllady LLoodzkie,\r\nWest Division\""};
-        const std::string city[] = {"Krakoow", "Krak\xC3\xB3w", "Krakoow"};
-        const int k = static_cast<int>(kind);
+        struct Shape {
+            const char* name;
+            const char* company;
+            const char* city;
+            const char* quote;
+        };
+        static const Shape shapes[] = {
+            {"\"LLukasz ZZoollcc ", "\"Zakllady LLoodzkie, Inc.\"", "Krakoow", "\""},
+            {"\"\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87 ",
+             "\"Zak\xC5\x82"
+             "ady \xC5\x81\xC3\xB3"
+             "dzkie, Inc.\"",
+             "Krak\xC3\xB3w", "\""},
+            {"\"LLukasz ZZoollcc ", "\"Zakllady LLoodzkie,\r\nWest Division\"", "Krakoow", "\""},
+            {"LLukasz ZZoollcc ", "Zakllady LLoodzkie Inc.", "Krakoow", ""},
+        };
+        const Shape& shape = shapes[k];
+        if (kind == DataKind::unclosed)
+            out << "\"Acme, the quote never closes,\r\n";
         std::string line;
         for (long i = 1; i <= records; ++i) {
-            line = name_field[k] + std::to_string(i) + "\"," + company[k] + "," +
-                   std::to_string(i % 9999) + " Main St,," + city[k] + ",IL,62701\r\n";
+            line = shape.name + std::to_string(i) + shape.quote + "," + shape.company + "," +
+                   std::to_string(i % 9999) + " Main St,," + shape.city + ",IL,62701\r\n";
             out << line;
         }
     }

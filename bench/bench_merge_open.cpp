@@ -6,7 +6,8 @@
 // with a quoted line break in every record within 2 times `wc -l` on it
 // (kind 2). Memory stays flat in the size of the file: compare max_rss_kib
 // between the sizes (run one size per process with --benchmark_filter for a
-// clean figure).
+// clean figure), also for a file that is one record behind a quote that
+// never closes, opened and moved to its ends.
 #include "bench_label_pty.hpp"
 
 #include <fcntl.h>
@@ -35,6 +36,21 @@ void BM_OpenMergeFile(benchmark::State& state) {
     }
     label::close_merge_file();
     bench_label::report(state, "records_per_s", records, pty.get());
+}
+
+void BM_OpenUnclosedQuote(benchmark::State& state) {
+    long lines = state.range(0);
+    std::string name = bench_label::data_file(lines, bench_label::DataKind::unclosed);
+    auto pty = bench_label::attach_screen(false);
+    for (auto _ : state) {
+        label::open_merge_file(name.c_str());
+        for (int key : {screen::key::pgdn, screen::key::end, screen::key::pgup, screen::key::home})
+            label::handle_record_key(key);
+        if (label::data_record_count() != 1 || label::current_record() != 1)
+            state.SkipWithError("not one record");
+    }
+    label::close_merge_file();
+    bench_label::report(state, "lines_per_s", lines, pty.get());
 }
 
 // `wc -l` started on the file, its output thrown away; the time includes
@@ -76,6 +92,13 @@ BENCHMARK(BM_OpenMergeFile)
     ->Args({1000000, 0, 1})
     ->Args({1000000, 0, 2})
     ->Args({10000000, 0, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_OpenUnclosedQuote)
+    ->ArgNames({"lines"})
+    ->Arg(1000000)
+    ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
