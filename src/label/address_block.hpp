@@ -11,7 +11,8 @@ namespace label {
 int expand_line(char32_t* out, char* source, int limit);
 // The same for printer codes (set-up and reset strings, prefix lines): the
 // line's bytes and escapes as they are, the fields' characters in the
-// charset given, at most limit of either. out holds 4 * limit + 1 bytes.
+// charset given, at most limit of either. out holds max_character_bytes *
+// limit + 1 bytes.
 // Returns the bytes written.
 int expand_codes(char* out, char* source, int limit, PrintCharset fields_in);
 

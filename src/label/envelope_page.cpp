@@ -16,7 +16,8 @@ namespace {
 constexpr int envelope_text = 78;
 
 struct AddressLines {
-    char prefix[address_lines][4 * envelope_text + 1]; // printer codes, as the destination takes them
+    // Printer codes, as the destination takes them.
+    char prefix[address_lines][max_character_bytes * envelope_text + 1];
     char32_t data[address_lines][envelope_text + 1];
 };
 

@@ -47,7 +47,7 @@ void fill_label(LabelText& label) {
 
 void print_label_line(LabelText* row, int across, int d) {
     const LabelNumbers& n = print_state().labels;
-    char prefix[4 * 37 + 1];
+    char prefix[max_character_bytes * 37 + 1];
     expand_prefix(prefix, settings().label_block[d].prefix, 37);
     print_codes(prefix);
     print_blanks(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0);

@@ -33,7 +33,7 @@ PrintState the_state;
 void print_control_string(const char* text) {
     if (!text[0] || the_state.typesetting)
         return;
-    char expanded[4 * printer_string_capacity + 1];
+    char expanded[max_character_bytes * printer_string_capacity + 1];
     char copy[printer_string_capacity + 1];
     set_text(copy, text);
     expand_prefix(expanded, copy, printer_string_capacity);

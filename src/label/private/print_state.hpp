@@ -89,8 +89,8 @@ void print_line_ends(int count);
 void print_form_feed();
 // Expands a prefix line or printer string into the bytes the destination
 // takes: printer codes as they are, the fields in the run's charset; for the
-// text filter, which takes only UTF-8, the line as text. out holds 4 * limit
-// + 1 bytes.
+// text filter, which takes only UTF-8, the line as text. out holds
+// max_character_bytes * limit + 1 bytes.
 void expand_prefix(char* out, char* source, int limit);
 // True when the destination took every byte so far.
 bool printer_ok();
