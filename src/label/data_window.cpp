@@ -136,9 +136,10 @@ void show_record() {
     w.flow_row = data_top;
     w.flow_col = data_left;
     flow_text((" Record: " + std::to_string(m.current) + "  ").c_str());
+    std::u32string shown; // one buffer for every field
     for (int i = 0; i < m.field_count; ++i) {
-        std::u32string shown = widen("<" + std::to_string(i + 1) + ":");
-        shown += shown_text(m.fields[i]);
+        shown = widen("<" + std::to_string(i + 1) + ":");
+        append_shown(shown, m.fields[i]);
         shown += U"> ";
         flow_text(shown);
     }

@@ -65,13 +65,23 @@ long counted(const MergeFile& m, long record) {
     return record + (m.names_first && m.count.ends > 0 ? 1 : 0);
 }
 
+// Moves back to a record start found before. Every start but the first
+// follows the line feed that ends the record before it, so the stream's
+// backward step lands on it, and fills its buffer from half a buffer before:
+// a run of steps back reads once per half a buffer.
+bool seek_back_to(MergeFile& m, long start) {
+    if (start > m.bom_length && m.stream.line_start_before(start) == start)
+        return true;
+    return m.stream.seek(start) == 0;
+}
+
 // Moves to the start of record n (counted from the file's first record):
 // from the recent starts, or by reading forward from the nearest mark before
 // it, remembering the starts passed. False when the file cannot be read.
 bool seek_counted_record(MergeFile& m, long n) {
     RecentStarts& r = m.recent;
     if (n >= r.first_record && n < r.first_record + r.count)
-        return m.stream.seek(r.offsets[n - r.first_record]) == 0;
+        return seek_back_to(m, r.offsets[n - r.first_record]);
     const RecordMarks& k = m.marks;
     const RecordMark* mark = std::upper_bound(
         k.marks, k.marks + k.count, n, [](long record, const RecordMark& x) { return record < x.record; });
@@ -97,7 +107,7 @@ bool seek_counted_record(MergeFile& m, long n) {
             return false;
         }
     }
-    return m.stream.seek(r.offsets[r.count - 1]) == 0;
+    return seek_back_to(m, r.offsets[r.count - 1]);
 }
 
 // Case folding for names: the C library's, in a locale that knows Unicode.

@@ -28,12 +28,11 @@ void put_record_text(int row, int col, int attr, std::u32string_view text, int w
     screen::put_unicode(row, col, attr, text, width < 0 ? static_cast<int>(text.size()) : width);
 }
 
-std::u32string shown_text(std::u32string_view text) {
-    std::u32string shown;
+void append_shown(std::u32string& shown, std::u32string_view text) {
+    // Nothing below the combining marks (U+0300 on) takes no cell.
     for (char32_t c : text)
-        if (c < U' ' || c == 0x7F || host::char_width(c) != 0)
+        if (c < 0x300 || host::char_width(c) != 0)
             shown += c;
-    return shown;
 }
 
 std::u32string widen(std::string_view ascii) {

@@ -24,10 +24,10 @@ void trim_text(char32_t* text);
 // Writes record text at (row, col) as itself, one character a cell, cut at
 // width cells (negative: as long as the text).
 void put_record_text(int row, int col, int attr, std::u32string_view text, int width = -1);
-// The text without the characters that take no cell on the screen
+// Appends the text without the characters that take no cell on the screen
 // (combining marks and the like), so that counting its characters counts
 // the cells it takes.
-std::u32string shown_text(std::u32string_view text);
+void append_shown(std::u32string& shown, std::u32string_view text);
 
 // The text of a number or of the program's own words, for mixing with
 // record text.
