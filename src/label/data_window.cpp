@@ -73,7 +73,8 @@ void flow_text(std::u32string_view text) {
             n = static_cast<std::size_t>(data_right - w.flow_col + 1);
             if (n > 10) {
                 for (std::size_t p = n; p + 9 >= n; --p) {
-                    if (text[p] < U'A') {
+                    // The end of the text counts as a break, as its NUL would.
+                    if (p >= length || text[p] < U'A') {
                         n = p;
                         break;
                     }

@@ -490,6 +490,14 @@ TEST_F(MergeFile, FlowTextKeepsShortPiecesWholeAndBreaksLongOnesBeforeALetter) {
     label::flow_text(text.c_str()); // 18 cells of room; the blank at 12 is the break
     EXPECT_EQ(row(17, 60, 77), std::string(12, 'A') + std::string(6, ' '));
     EXPECT_EQ(row(18, 2, 72), " " + std::string(70, 'B'));
+
+    // A text of exactly the window's width from its first column ends at
+    // its end, which counts as the break: the whole line, nothing after it.
+    label::data_window().flow_row = 15;
+    label::data_window().flow_col = 2;
+    label::flow_text(std::string(76, 'C').c_str());
+    EXPECT_EQ(row(15, 2, 77), std::string(76, 'C'));
+    EXPECT_EQ(label::data_window().flow_row, 16);
 }
 
 TEST_F(MergeFile, AFileThatCannotBeOpenedLeavesManualEntryAndKeepsTheName) {
