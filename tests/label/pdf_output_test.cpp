@@ -203,6 +203,34 @@ TEST_F(PdfOutput, TheTextIsTheLettersPrintedWithoutPrinterCodes) {
         EXPECT_EQ(text.find(code), std::string::npos) << code;
 }
 
+// Every letter of the records reaches the PDF, whatever the data file's
+// character set: Polish, Czech, Turkish and Greek names from UTF-8, and
+// names from a Windows-1252 file.
+TEST_F(PdfOutput, EveryLetterOfTheRecordsIsOnThePage) {
+    const std::string names[] = {
+        label_test::bytes(u8"Łukasz Żółć"),
+        label_test::bytes(u8"Jiří Dvořák Šťastný"),
+        label_test::bytes(u8"Çağlar Işık İzmir"),
+        label_test::bytes(u8"Αλέξανδρος Παπαδόπουλος"),
+    };
+    std::string data;
+    for (const std::string& name : names)
+        data += name + "\r\n";
+    one_label_a_page();
+    label::set_text(settings().printer_destination, "names.pdf");
+    open_data(data);
+    print_labels(1, 4);
+    std::string text = pdf_tools::text("names.pdf");
+    for (const std::string& name : names)
+        EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
+
+    open_data("Jos\xE9 M\xFCller,Stra\xDF" "e 5\r\n");
+    label::set_text(settings().label_block[0].data, "<1>, <2>");
+    print_labels(1, 1);
+    text = pdf_tools::text("names.pdf");
+    EXPECT_NE(text.find(label_test::bytes(u8"José Müller, Straße 5")), std::string::npos) << text;
+}
+
 // A run that made no page makes no PDF: the file of an earlier run stays.
 TEST_F(PdfOutput, ARunThatPrintsNothingLeavesThePdfAsItWas) {
     open_data("Ann\nBob\n");
