@@ -8,6 +8,8 @@
 #include "dialer/dialer.hpp"
 #include "dialer/private/transfer_caller.hpp"
 #include "dialer/windowed_console.hpp"
+#include "host/cp437.hpp"
+#include "host/utf8.hpp"
 
 #include "screen/popup_menu.hpp"
 #include "serial/file_transfers.hpp"
@@ -45,11 +47,25 @@ double rate_of(const serial::TransferProgress& p) {
            static_cast<double>(p.elapsed_ms);
 }
 
+// A name as the window's code page 437 shows it: names on the disk are
+// UTF-8, and a letter the code page lacks shows as "?". Cut in characters.
 std::string shown_name(const char* name) {
-    std::string text = name;
-    if (text.size() > static_cast<std::size_t>(shown_name_width))
-        text = text.substr(0, shown_name_width - 1) + "~";
-    return text;
+    std::u32string letters;
+    host::Utf8Decoder decoder;
+    char32_t out[2];
+    for (const char* p = name; *p; ++p)
+        letters.append(out, static_cast<std::size_t>(host::utf8_decode_unicode(
+                                decoder, static_cast<unsigned char>(*p), out)));
+    letters.append(out, static_cast<std::size_t>(host::utf8_finish_unicode(decoder, out)));
+    bool cut = letters.size() > static_cast<std::size_t>(shown_name_width);
+    if (cut)
+        letters.resize(shown_name_width - 1);
+    std::string text;
+    for (char32_t c : letters) {
+        int code = c >= 0x20 ? host::cp437_from_unicode(c) : -1;
+        text += code > 0 ? static_cast<char>(code) : '?';
+    }
+    return cut ? text + "~" : text;
 }
 
 // Writes the line over the one the cursor is on.

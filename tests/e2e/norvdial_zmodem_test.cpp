@@ -53,17 +53,28 @@ class NorvdialZmodem : public NorvdialOnLine {
 
 TEST_F(NorvdialZmodem, SzOnTheFarEndArrivesByItselfInTheDownloadFolder) {
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"one.bin", random_bytes(300000, 1)}, {"two.txt", "hello\n"}, {"three.bin", ""}};
+        {"one.bin", random_bytes(300000, 1)},
+        {"two.txt", "hello\n"},
+        {"three.bin", ""},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA-x.txt",
+         "x"}}; // "Łódź-x.txt"
     for (auto& [name, data] : files)
         write_file(far_dir / name, data);
     write_file(downloads / "two.txt", "mine");
     auto t = start_terminal();
-    far_command(*t, "sz one.bin two.txt three.bin");
+    far_command(*t, "sz one.bin two.txt three.bin *-x.txt");
     ASSERT_TRUE(t->wait_for("<< *** Ending Transfer.  Transfer complete.", 30000)) << t->screen();
     EXPECT_NE(t->screen().find("<< one.bin 300000 bytes  received"), std::string::npos)
         << t->screen();
     EXPECT_NE(t->screen().find("<< two.txt 6 bytes  received as two.txt.1"), std::string::npos)
         << t->screen();
+    // The window shows the name in its code page, "?" for what it lacks.
+    EXPECT_NE(t->screen().find("<< ?\xC3\xB3"
+                               "d?-x.txt 1 bytes  received"),
+              std::string::npos)
+        << t->screen();
+    EXPECT_EQ(slurp(downloads / files[3].first), "x");
     EXPECT_EQ(slurp(downloads / "one.bin"), files[0].second);
     EXPECT_EQ(slurp(downloads / "two.txt.1"), files[1].second);
     EXPECT_EQ(slurp(downloads / "two.txt"), "mine");
