@@ -12,6 +12,7 @@ namespace host {
 namespace {
 
 constexpr int frame_interval_ms = 16; // about 60 frames a second
+constexpr int beep_interval_ms = 200;
 
 struct DisplayBuffer {
     DisplayAdapter* adapter = nullptr;
@@ -25,6 +26,12 @@ struct DisplayBuffer {
 };
 DisplayBuffer buffer;
 
+struct Bell {
+    int rung = 0;
+    std::int64_t last_ms = 0;
+};
+Bell bell;
+
 // Milliseconds until the pending frame is due; -1 when none is pending.
 int pending_frame_due_ms() {
     if (!buffer.pending)
@@ -37,11 +44,13 @@ int pending_frame_due_ms() {
 
 void display_attach(DisplayAdapter& a) {
     buffer = DisplayBuffer{};
+    bell = Bell{};
     buffer.adapter = &a;
 }
 
 void display_detach() {
     buffer = DisplayBuffer{};
+    bell = Bell{};
 }
 
 bool display_blocked() {
@@ -128,6 +137,20 @@ int poll_showing_frames(pollfd* fds, nfds_t count, int timeout_ms) {
         if (!frame_first)
             return 0;
     }
+}
+
+void terminal_beep() {
+    std::int64_t now = monotonic_ms();
+    if (bell.rung > 0 && now - bell.last_ms < beep_interval_ms)
+        return;
+    bell.last_ms = now;
+    ++bell.rung;
+    if (buffer.adapter)
+        buffer.adapter->beep();
+}
+
+int terminal_beeps() {
+    return bell.rung;
 }
 
 void present_now() {

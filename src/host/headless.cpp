@@ -10,8 +10,15 @@
 namespace host {
 
 namespace {
+struct ScriptedKey {
+    Key key;
+    char32_t character = 0; // 0: the one its code page 437 code stands for
+    std::function<void()> when_read;
+};
+
 struct HeadlessState {
-    std::deque<Key> keys;
+    std::deque<ScriptedKey> keys;
+    char32_t taken = 0;
 };
 HeadlessState headless;
 
@@ -31,16 +38,21 @@ struct HeadlessKeys final : KeySource {
     bool next_key(Key* key, int) override {
         if (headless.keys.empty())
             throw HeadlessKeysExhausted();
-        *key = headless.keys.front();
+        ScriptedKey next = std::move(headless.keys.front());
         headless.keys.pop_front();
+        if (next.when_read)
+            next.when_read();
+        *key = next.key;
+        headless.taken = next.character ? next.character : KeySource::taken_character(next.key);
         return true;
     }
     bool key_waiting(Key* key, bool) override {
         if (headless.keys.empty())
             return false;
-        *key = headless.keys.front();
+        *key = headless.keys.front().key;
         return true;
     }
+    char32_t taken_character(Key) override { return headless.taken; }
     int input_fd() override { return -1; }
     // Otherwise the wait every key source has, on the descriptor alone.
     int wait_key_or_fd(int fd, int timeout_ms) override {
@@ -68,17 +80,29 @@ void headless_start() {
 }
 
 void headless_push(Key key) {
-    headless.keys.push_back(key);
+    headless.keys.push_back({key, 0, {}});
 }
 
 void headless_push(std::initializer_list<Key> keys) {
     for (Key key : keys)
-        headless.keys.push_back(key);
+        headless.keys.push_back({key, 0, {}});
+}
+
+void headless_push(Key key, std::function<void()> when_read) {
+    headless.keys.push_back({key, 0, std::move(when_read)});
+}
+
+void headless_type_unicode(std::u32string_view text) {
+    for (char32_t c : text) {
+        int code = cp437_code(c);
+        Key key = code >= 0 ? keys::ch(static_cast<unsigned char>(code)) : keys::Unicode;
+        headless.keys.push_back({key, c, {}});
+    }
 }
 
 void headless_type(const std::string& text) {
     for (unsigned char c : text)
-        headless.keys.push_back(keys::ch(c));
+        headless.keys.push_back({keys::ch(c), 0, {}});
 }
 
 int headless_pending() {

@@ -5,9 +5,11 @@
 
 #include "host/keyboard.hpp"
 
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -22,6 +24,12 @@ void headless_push(Key key);
 void headless_push(std::initializer_list<Key> keys);
 // Each character of the text as an ordinary key.
 void headless_type(const std::string& text);
+// Each character as the terminal gives it when typed: its code page 437
+// key, or keys::Unicode for one that code page lacks.
+void headless_type_unicode(std::u32string_view text);
+// A key whose reading runs the step first (the far end of a line sending
+// more at that moment, say).
+void headless_push(Key key, std::function<void()> when_read);
 // Keys still unread.
 int headless_pending();
 

@@ -1,5 +1,7 @@
 #include "host/keyboard.hpp"
 
+#include "host/cp437.hpp"
+
 #include "host/private/display_buffer.hpp"
 #include "host/private/key_source.hpp"
 #include "host/stop_request.hpp"
@@ -12,6 +14,7 @@ namespace host {
 namespace {
 struct Keyboard {
     KeySource* source = nullptr;
+    char32_t last_character = 0;
 };
 Keyboard keyboard;
 
@@ -30,10 +33,22 @@ Key bios_read_key() {
     // Once a stop is requested, a wait for a key gives Esc at once: it
     // leaves every menu and field.
     while (!stop_requested()) {
-        if (source().next_key(&key, -1))
+        if (source().next_key(&key, -1)) {
+            keyboard.last_character = source().taken_character(key);
             return key;
+        }
     }
+    keyboard.last_character = 27;
     return keys::Esc;
+}
+
+char32_t bios_key_character() {
+    return keyboard.last_character;
+}
+
+char32_t KeySource::taken_character(Key key) {
+    unsigned code = key_char(key);
+    return code < 0x80 ? code : cp437_glyph[code];
 }
 
 bool bios_key_waiting(Key* key) {

@@ -53,6 +53,10 @@ inline constexpr Key Down = word(0x50, 0);
 inline constexpr Key PgDn = word(0x51, 0);
 inline constexpr Key Ins = word(0x52, 0);
 inline constexpr Key Del = word(0x53, 0);
+// A letter typed that code page 437 lacks (the euro sign, a Polish l with
+// stroke): no PC key has it, so it arrives as this extended key, which the
+// menus and the dumb terminal ignore; bios_key_character tells the letter.
+inline constexpr Key Unicode = word(0xFF, 0);
 // An ordinary character. Esc, Backspace, Tab and Enter get their scan codes,
 // so ch(27) == Esc; other characters carry none.
 constexpr Key ch(unsigned char c) {
@@ -78,6 +82,10 @@ constexpr bool is_ctrl_break(Key key) {
 
 // BIOS 16h service 00h: waits for a key (showing the screen first).
 Key bios_read_key();
+// The character of the key bios_read_key gave last, as typed: a letter
+// beyond ASCII as its Unicode character (the one keys::Unicode stands for
+// among them), a control key as its code; 0 for a key that is no character.
+char32_t bios_key_character();
 // BIOS 16h service 01h: true and the key, without removing it, when one is
 // waiting; returns at once. On a real terminal the input is looked at every
 // few milliseconds at most, so a long loop may ask after every step.

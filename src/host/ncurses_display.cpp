@@ -153,6 +153,7 @@ struct NcursesDisplay final : DisplayAdapter {
         wnoutrefresh(stdscr);
         doupdate();
     }
+    void beep() override { ::beep(); }
 };
 
 } // namespace

@@ -26,6 +26,12 @@ void at_every_exit(void (*cleanup)());
 // Runs the registered cleanups once (normal exits call it themselves).
 void run_exit_cleanups();
 
+// Rings the bell of the user's terminal (a BEL from the serial line's far
+// end). A flood of them rings it a few times a second at most.
+void terminal_beep();
+// How often the bell has rung since the screen came up, for tests.
+int terminal_beeps();
+
 // Shows changed cells now.
 void present_now();
 // Shows changed cells when the last frame is older than about 1/60 s;

@@ -32,9 +32,15 @@ bool decode_curses_key(int status, unsigned value, Key* key) {
             return true;
         default: {
             int code = cp437_code(static_cast<char32_t>(value));
-            if (code < 0)
-                return false; // a letter code page 437 has not: no key
-            *key = keys::ch(static_cast<unsigned char>(code));
+            if (code >= 0) {
+                *key = keys::ch(static_cast<unsigned char>(code));
+                return true;
+            }
+            // A letter code page 437 has not; C1 controls and what is no
+            // character are no key.
+            if (value < 0xA0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                return false;
+            *key = keys::Unicode;
             return true;
         }
         }
@@ -133,8 +139,15 @@ constexpr std::size_t held_keys_max = 64;
 // How often a loop that asks for a waiting key really looks at the input.
 constexpr std::int64_t quick_look_interval_ms = 5;
 
+// A key and the character it was typed as (0 for a function key).
+struct HeldKey {
+    Key key;
+    char32_t character;
+};
+
 struct KeyReader {
-    std::deque<Key> held;
+    std::deque<HeldKey> held;
+    char32_t taken = 0; // the character of the key taken last
     std::int64_t last_look_ms = 0;
 };
 KeyReader reader;
@@ -184,7 +197,7 @@ bool decode_available() {
     } else if (decode_curses_key(status, value, &key) &&
                !(key == keys::Esc && swallow_unknown_sequence())) {
         if (reader.held.size() < held_keys_max)
-            reader.held.push_back(key);
+            reader.held.push_back({key, status == OK ? static_cast<char32_t>(value) : 0});
     }
     return true;
 }
@@ -225,10 +238,12 @@ struct TerminalKeys final : KeySource {
     bool next_key(Key* key, int timeout_ms) override {
         if (!wait_for_key(timeout_ms))
             return false;
-        *key = reader.held.front();
+        *key = reader.held.front().key;
+        reader.taken = reader.held.front().character;
         reader.held.pop_front();
         return true;
     }
+    char32_t taken_character(Key) override { return reader.taken; }
     bool key_waiting(Key* key, bool quick) override {
         if (!key_ready()) {
             std::int64_t now = monotonic_ms();
@@ -238,7 +253,7 @@ struct TerminalKeys final : KeySource {
             if (!wait_for_key(0))
                 return false;
         }
-        *key = reader.held.front();
+        *key = reader.held.front().key;
         return true;
     }
     int input_fd() override { return terminal_input_fd(); }

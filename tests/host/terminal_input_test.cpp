@@ -49,13 +49,25 @@ TEST_F(TerminalInput, SequencesNoTerminalKnowsChangeNothing) {
 TEST_F(TerminalInput, ControlKeysAndUtf8LettersGiveTheirPcCodes) {
     // Enter as CR or LF, Backspace as DEL or ^H, Ctrl-C as a key; letters
     // typed as UTF-8 arrive in code page 437; one it has not (the euro
-    // sign) is no key at all.
+    // sign) is the Unicode key, whose character is told beside it.
     terminal.type("\r\x7f\x08\t\x03"
                   "a\xC3\xA9\xC3\x91\xE2\x95\x90\xE2\x82\xAC"
                   "b\n");
     EXPECT_EQ(keys_before_enter(), std::vector<unsigned>{});
-    EXPECT_EQ(keys_before_enter(),
-              (std::vector<unsigned>{0x0E08, 0x0E08, 0x0F09, 0x0003, 'a', 0x82, 0xA5, 0xCD, 'b'}));
+    EXPECT_EQ(keys_before_enter(), (std::vector<unsigned>{0x0E08, 0x0E08, 0x0F09, 0x0003, 'a', 0x82,
+                                                          0xA5, 0xCD, 0xFF00, 'b'}));
+    terminal.type("\xC3\xA9\xE2\x82\xAC\xC2\x85");
+    const struct {
+        unsigned key;
+        char32_t character;
+    } typed[] = {{0x82, U'\u00E9'}, {0xFF00, U'\u20AC'}};
+    for (const auto& t : typed) {
+        EXPECT_EQ(host::bios_read_key(), t.key);
+        EXPECT_EQ(host::bios_key_character(), t.character);
+    }
+    // A C1 control (NEL, U+0085) is no key.
+    terminal.type("\r");
+    EXPECT_EQ(host::bios_read_key(), host::keys::Enter);
 }
 
 // What the terminal type's own description says each key sends.

@@ -21,6 +21,8 @@ struct DisplayAdapter {
     virtual void move_cursor(int row, int col) = 0;
     // Sends what was drawn since the last update.
     virtual void update() = 0;
+    // Rings the terminal's bell.
+    virtual void beep() = 0;
 };
 
 } // namespace host

@@ -11,6 +11,9 @@ struct KeySource {
     virtual ~KeySource() = default;
     // The next key, waiting up to timeout_ms (-1 for ever); false on time-out.
     virtual bool next_key(Key* key, int timeout_ms) = 0;
+    // The character of the key next_key gave last (see bios_key_character).
+    // The default is the character its code page 437 code stands for.
+    virtual char32_t taken_character(Key key);
     // True and the key, left in place, when one is waiting; never waits.
     // quick: the caller asks in a loop, so the input may be looked at only
     // every few milliseconds.
