@@ -71,6 +71,10 @@ void start_call(NetModem& m, int fd, bool telnet) {
         modem_end_call(m, ModemResult::no_carrier);
         return;
     }
+    if (telnet) {
+        std::lock_guard<std::mutex> hold(m.terminal_lock);
+        telnet_link_describe(m.telnet, m.described);
+    }
     go_online(m);
 }
 

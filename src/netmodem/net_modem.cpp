@@ -30,6 +30,7 @@ constexpr std::size_t chunk = 65536;
 constexpr char control_dtr_off = 'd';
 constexpr char control_dtr_on = 'D';
 constexpr char control_break = 'b';
+constexpr char control_terminal = 't';
 constexpr char control_stop = 'q';
 
 void read_port(NetModem& m) {
@@ -119,6 +120,16 @@ void control(NetModem& m, bool& stop) {
             if (m.link.fd >= 0 && m.link_telnet)
                 telnet_link_break(m.telnet);
             break;
+        case control_terminal: {
+            port::TerminalDescription terminal;
+            {
+                std::lock_guard<std::mutex> hold(m.terminal_lock);
+                terminal = m.described;
+            }
+            if (m.link.fd >= 0 && m.link_telnet)
+                telnet_link_describe(m.telnet, terminal);
+            break;
+        }
         case control_stop:
             stop = true;
             break;
@@ -267,6 +278,13 @@ struct ModemDevice final : port::LineDevice {
     void set_break(bool on) override {
         if (on)
             send_control(*modem, control_break);
+    }
+    void describe_terminal(const port::TerminalDescription& terminal) override {
+        {
+            std::lock_guard<std::mutex> hold(modem->terminal_lock);
+            modem->described = terminal;
+        }
+        send_control(*modem, control_terminal);
     }
 
     std::unique_ptr<NetModem> modem;

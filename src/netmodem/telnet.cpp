@@ -5,6 +5,7 @@
 
 #include <libtelnet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -15,10 +16,9 @@ namespace {
 // What we do ourselves (us) and let the far side do (him); libtelnet
 // refuses every option not listed.
 const telnet_telopt_t telnet_options[] = {
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-    {-1, 0, 0},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},   {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT}, {-1, 0, 0},
 };
 
 void to_port_data(TelnetLink& link, const unsigned char* data, std::size_t size) {
@@ -91,6 +91,28 @@ void trace_negotiation(TelnetLink& link, const telnet_event_t& event) {
                trace_telnet_option(event.neg.telopt).c_str());
 }
 
+// Our window size, as the far side's NAWS wants it: width and height, two
+// bytes each (libtelnet doubles a 255 among them).
+void send_window_size(TelnetLink& link) {
+    if (!link.window_size_on || link.terminal.cols <= 0 || link.terminal.rows <= 0)
+        return;
+    int cols = std::min(link.terminal.cols, 0xFFFF), rows = std::min(link.terminal.rows, 0xFFFF);
+    const char size[4] = {static_cast<char>(cols >> 8), static_cast<char>(cols & 0xFF),
+                          static_cast<char>(rows >> 8), static_cast<char>(rows & 0xFF)};
+    telnet_subnegotiation(link.telnet.get(), TELNET_TELOPT_NAWS, size, sizeof size);
+    if (link.trace)
+        trace_line(*link.trace, "telnet: we tell window size %dx%d", cols, rows);
+}
+
+// The far side asks for the terminal type (again, while it cycles through
+// the list a client may have): always the one name.
+void send_terminal_type(TelnetLink& link) {
+    const char* type = link.terminal.type.empty() ? "unknown" : link.terminal.type.c_str();
+    telnet_ttype_is(link.telnet.get(), type);
+    if (link.trace)
+        trace_line(*link.trace, "telnet: we tell terminal type %s", type);
+}
+
 void on_event(telnet_t*, telnet_event_t* event, void* user) {
     TelnetLink& link = *static_cast<TelnetLink*>(user);
     // Once the protocol has failed, libtelnet may still go on with the
@@ -119,6 +141,14 @@ void on_event(telnet_t*, telnet_event_t* event, void* user) {
         trace_negotiation(link, *event);
         if (event->neg.telopt == TELNET_TELOPT_BINARY)
             link.binary_out = event->type == TELNET_EV_DO;
+        if (event->neg.telopt == TELNET_TELOPT_NAWS) {
+            link.window_size_on = event->type == TELNET_EV_DO;
+            send_window_size(link);
+        }
+        break;
+    case TELNET_EV_TTYPE:
+        if (event->ttype.cmd == TELNET_TTYPE_SEND)
+            send_terminal_type(link);
         break;
     case TELNET_EV_ERROR:
         if (link.trace)
@@ -205,6 +235,13 @@ void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t s
         from = i + 1;
     }
     telnet_send(link.telnet.get(), reinterpret_cast<const char*>(data + from), size - from);
+}
+
+void telnet_link_describe(TelnetLink& link, const port::TerminalDescription& terminal) {
+    bool resized = terminal.cols != link.terminal.cols || terminal.rows != link.terminal.rows;
+    link.terminal = terminal;
+    if (link.telnet && !link.failed && resized)
+        send_window_size(link);
 }
 
 void telnet_link_break(TelnetLink& link) {

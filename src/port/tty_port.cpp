@@ -421,6 +421,11 @@ void tty_set_break(TtyPort& port, bool on) {
         ::ioctl(port.fd, on ? TIOCSBRK : TIOCCBRK); // pseudo-terminals refuse it
 }
 
+void tty_describe_terminal(TtyPort& port, const TerminalDescription& terminal) {
+    if (port.device)
+        port.device->describe_terminal(terminal);
+}
+
 int tty_set_dtr(TtyPort& port, bool on) {
     if (port.fd < 0 || port.lost)
         return -1;

@@ -125,6 +125,9 @@ void tty_discard_input(TtyPort& port);
 bool tty_drain(TtyPort& port, int timeout_ms);
 // Holds the line in break (on) or releases it. Refusals are ignored.
 void tty_set_break(TtyPort& port, bool on);
+// Tells the device behind the port what the user's terminal is; a serial
+// line carries no such news, so only the built-in modem hears it.
+void tty_describe_terminal(TtyPort& port, const TerminalDescription& terminal);
 // Raises or drops DTR. 0, or -1 when the device refused (a pseudo-terminal,
 // which has no DTR, never does).
 int tty_set_dtr(TtyPort& port, bool on);

@@ -5,6 +5,9 @@
 #include "host/clock.hpp"
 #include "host/keyboard.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace serial {
 
 namespace {
@@ -44,6 +47,8 @@ int serial_open(int port, int format_choice) {
         return open_unavailable;
     }
     state.failure_text.clear();
+    if (!state.terminal.type.empty())
+        port::tty_describe_terminal(state.tty, state.terminal);
     state.open_port = port;
     state.open_format = -1;
     state.saved = serial_get_line(port);
@@ -154,6 +159,27 @@ const std::string& serial_failure_text() {
     return state.failure_text;
 }
 
+void serial_describe_terminal(const port::TerminalDescription& terminal) {
+    if (terminal == state.terminal)
+        return;
+    state.terminal = terminal;
+    if (state.open_port != 0)
+        port::tty_describe_terminal(state.tty, terminal);
+}
+
+int serial_read_available(unsigned char* buffer, int size) {
+    int got = 0;
+    while (got < size && serial_available() > 0) {
+        ReceiveRing& ring = state.ring;
+        int run = std::min({size - got, static_cast<int>(ring.count), ring_size - ring.read_pos});
+        std::memcpy(buffer + got, ring.bytes + ring.read_pos, static_cast<std::size_t>(run));
+        ring.read_pos = (ring.read_pos + run) % ring_size;
+        ring.count = static_cast<std::int16_t>(ring.count - run);
+        got += run;
+    }
+    return got;
+}
+
 int serial_wait_key_or_data(int timeout_ms) {
     if (serial_available() > 0)
         return 2 | (host::bios_key_waiting(nullptr) ? 1 : 0);
@@ -172,6 +198,7 @@ void serial_reset() {
     state.open_format = -1;
     state.saved = LineSetting{0, 0};
     state.failure_text.clear();
+    state.terminal = port::TerminalDescription{};
     ring_clear();
 }
 

@@ -8,6 +8,8 @@
 // look at the line.
 #pragma once
 
+#include "port/line_device.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -69,6 +71,9 @@ int serial_write(const void* bytes, int length);
 int serial_available();
 // The next unread byte; only while serial_available is above 0.
 int serial_get_byte();
+// Moves up to size received bytes into buffer without waiting: what the
+// ring holds and what the line has brought meanwhile. Result: the count.
+int serial_read_available(unsigned char* buffer, int size);
 // Reads up to *count bytes; *count becomes the number read. 0 when all
 // came, -1 when the time (in 10 ms steps, at least one) ran out first or the
 // port was lost.
@@ -85,6 +90,11 @@ int serial_send_break();
 // Drops DTR for the given time and raises it again: a Hayes modem hangs up.
 // 0, or 1 when the port refused (or none is open).
 int serial_drop_dtr(int ms);
+
+// What the user's terminal is (type and view size), told to the open port
+// now and to every port opened later; the built-in modem passes it on to a
+// telnet far end.
+void serial_describe_terminal(const port::TerminalDescription& terminal);
 
 // Which port is open: 0 none, else 1 or 2.
 int serial_open_port();

@@ -299,8 +299,65 @@ TEST(NetModemTelnet, BinaryBothWaysOrNvtCrNulWhenRefused) {
     receive(std::string("\r\0", 2));
     EXPECT_EQ(queue_text(*to_port), std::string("\r\0", 2));
     // Options we do not do are refused.
-    receive("\xFF\xFD\x18"); // DO TERMINAL-TYPE
-    EXPECT_EQ(queue_text(*to_net), "\xFF\xFC\x18");
+    receive("\xFF\xFD\x27"); // DO NEW-ENVIRON
+    EXPECT_EQ(queue_text(*to_net), "\xFF\xFC\x27");
+    netmodem::telnet_link_stop(link);
+}
+
+// The far side asks what the terminal is: the type, again at each ask, and
+// the window size at once and whenever it changes, 255 doubled.
+TEST(NetModemTelnet, TerminalTypeAndWindowSizeWhenTheFarSideAsks) {
+    auto to_port = std::make_unique<netmodem::ByteQueue>();
+    auto to_net = std::make_unique<netmodem::ByteQueue>();
+    netmodem::TelnetLink link;
+    ASSERT_EQ(netmodem::telnet_link_start(link, *to_port, *to_net), 0);
+    queue_text(*to_net);
+    netmodem::telnet_link_describe(link, {"xterm", 76, 11});
+    EXPECT_EQ(queue_text(*to_net), "") << "nothing until the far side asks";
+    const struct {
+        const char* name;
+        std::string far_side; // what arrives; empty: a new description instead
+        port::TerminalDescription terminal;
+        std::string reply;
+    } steps[] = {
+        {"DO TERMINAL-TYPE", "\xFF\xFD\x18", {}, "\xFF\xFB\x18"},
+        {"SB TERMINAL-TYPE SEND",
+         std::string("\xFF\xFA\x18\x01\xFF\xF0", 6),
+         {},
+         std::string("\xFF\xFA\x18\x00xterm\xFF\xF0", 11)},
+        {"asked again",
+         std::string("\xFF\xFA\x18\x01\xFF\xF0", 6),
+         {},
+         std::string("\xFF\xFA\x18\x00xterm\xFF\xF0", 11)},
+        {"DO NAWS",
+         "\xFF\xFD\x1F",
+         {},
+         std::string("\xFF\xFB\x1F\xFF\xFA\x1F\x00\x4C\x00\x0B\xFF\xF0", 12)},
+        {"zoomed", "", {"xterm", 80, 24}, std::string("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0", 9)},
+        {"the same size again", "", {"ansi", 80, 24}, ""},
+        {"255 doubled",
+         "",
+         {"ansi", 255, 24},
+         std::string("\xFF\xFA\x1F\x00\xFF\xFF\x00\x18\xFF\xF0", 10)},
+        {"the new type",
+         std::string("\xFF\xFA\x18\x01\xFF\xF0", 6),
+         {},
+         std::string("\xFF\xFA\x18\x00"
+                     "ansi\xFF\xF0",
+                     10)},
+        {"DONT NAWS", "\xFF\xFE\x1F", {}, "\xFF\xFC\x1F"},
+        {"no size after DONT", "", {"ansi", 76, 11}, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.far_side.empty())
+            netmodem::telnet_link_describe(link, step.terminal);
+        else
+            netmodem::telnet_link_receive(
+                link, reinterpret_cast<const unsigned char*>(step.far_side.data()),
+                step.far_side.size());
+        EXPECT_EQ(queue_text(*to_net), step.reply);
+    }
     netmodem::telnet_link_stop(link);
 }
 
@@ -310,8 +367,8 @@ TEST(NetModemTelnet, BinaryBothWaysOrNvtCrNulWhenRefused) {
 TEST(NetModemTelnet, CommandsCutBetweenReadsAreStillCommands) {
     const std::string stream("ab\xFF\xFB\x00"            // WILL BINARY
                              "c\xFF\xFF"                 // an undone 0xFF
-                             "d\xFF\xFA\x18\x01\xFF\xF0" // SB TERMINAL-TYPE SEND SE
-                             "e\xFF\xFD\x18"             // DO TERMINAL-TYPE
+                             "d\xFF\xFA\x27\x01\xFF\xF0" // SB NEW-ENVIRON SEND SE
+                             "e\xFF\xFD\x27"             // DO NEW-ENVIRON
                              "fg\xFF\xFF",
                              23);
     auto run = [&](const std::vector<std::size_t>& cuts, std::string& port, std::string& net) {
@@ -335,7 +392,7 @@ TEST(NetModemTelnet, CommandsCutBetweenReadsAreStillCommands) {
     run({stream.size()}, whole_port, whole_net);
     EXPECT_EQ(whole_port, "abc\xFF"
                           "defg\xFF");
-    EXPECT_EQ(whole_net, "\xFF\xFC\x18"); // WONT TERMINAL-TYPE
+    EXPECT_EQ(whole_net, "\xFF\xFC\x27"); // WONT NEW-ENVIRON
     std::vector<std::size_t> bytes;
     for (std::size_t i = 1; i <= stream.size(); ++i)
         bytes.push_back(i);
@@ -854,3 +911,31 @@ TEST_F(NetModemCall, AFailedWaitInTheModemEndsTheCallWithNoCarrierAndATraceLine)
 }
 
 } // namespace
+
+// telnetd on the far side: the program it starts sees the terminal's type
+// as TERM and the view's size on its terminal, and a new size when the
+// view changes.
+TEST_F(NetModemCall, ATelnetServerGivesItsProgramTheTerminalTypeAndWindowSize) {
+    if (::access("/usr/sbin/telnetd", X_OK) != 0)
+        GTEST_SKIP() << "telnetd is not installed";
+    std::string script = dir + "/show-terminal";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "echo \"TERM=$TERM SIZE=$(stty size)\"\n"
+                             "read line\n"
+                             "echo \"SIZE=$(stty size)\"\n"
+                             "read line\n";
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    testing_net::SocatSystem system;
+    ASSERT_TRUE(system.start("/usr/sbin/telnetd -h -E " + script + ",nofork", dir));
+    write_book("555-0123 " + system.address() + "\n");
+    open_port();
+    port::tty_describe_terminal(port, {"xterm", 76, 11});
+    send("ATDT555-0123\r");
+    EXPECT_TRUE(expect("CONNECT"));
+    EXPECT_TRUE(expect("TERM=xterm SIZE=11 76")) << seen;
+    port::tty_describe_terminal(port, {"xterm", 80, 24});
+    send("\r");
+    EXPECT_TRUE(expect("SIZE=24 80")) << seen;
+    send("\r");
+    EXPECT_TRUE(expect("NO CARRIER")) << seen;
+}

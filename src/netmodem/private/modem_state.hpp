@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace netmodem {
@@ -65,6 +66,11 @@ struct NetModem {
     ByteQueue to_port;
     ByteQueue to_net;
     PhoneBook book;
+
+    // The user's terminal as the port last described it: set by the
+    // computer's side under the lock, taken by the thread when told.
+    std::mutex terminal_lock;
+    port::TerminalDescription described;
 };
 
 // What the modem's thread calls (net_modem_calls.cpp). Results go into

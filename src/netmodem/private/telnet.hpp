@@ -1,10 +1,12 @@
 // The telnet side of a connection: 8-bit clean (binary both ways and
-// suppress-go-ahead asked for, echo left to the far side), everything else
+// suppress-go-ahead asked for, echo left to the far side), the terminal's
+// type and window size told when the far side asks, everything else
 // refused; 0xFF doubled on the way out and undone on the way in. The
 // protocol and option negotiation are libtelnet's.
 #pragma once
 
 #include "netmodem/private/queue.hpp"
+#include "port/line_device.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -30,6 +32,8 @@ struct TelnetLink {
     bool binary_in = false;       // the far side sends binary
     bool cr_in = false;           // the last byte in was a CR (NVT CR NUL)
     bool failed = false;          // the protocol state cannot go on
+    port::TerminalDescription terminal; // what the far side is told
+    bool window_size_on = false;        // the far side asked for our window size
     // libtelnet is between commands, so bytes up to the next IAC are plain
     // data and need not pass through it.
     bool between_commands = true;
@@ -51,5 +55,8 @@ void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_
 void telnet_link_send(TelnetLink& link, const unsigned char* data, std::size_t size);
 // The telnet BREAK command.
 void telnet_link_break(TelnetLink& link);
+// The user's terminal: its type for the far side's next question, its size
+// sent at once when the far side follows it.
+void telnet_link_describe(TelnetLink& link, const port::TerminalDescription& terminal);
 
 } // namespace netmodem

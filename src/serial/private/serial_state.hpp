@@ -28,6 +28,7 @@ struct SerialState {
     int open_format = -1;
     ReceiveRing ring;
     std::string failure_text;
+    port::TerminalDescription terminal; // told to each port as it opens
 };
 
 SerialState& serial_state();
