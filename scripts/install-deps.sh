@@ -2,11 +2,11 @@
 # Installs the Debian packages the build (and, with "test", the test suite)
 # needs, skipping what is already there.
 set -euo pipefail
-build_packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libcairo2-dev
+build_packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libvterm-dev libcairo2-dev
                 fonts-dejavu-core)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux socat cups cups-client
                cups-bsd poppler-utils ghostscript lrzsz nomarch arc clang
-               libclang-rt-14-dev picocom groff-base mandoc dpkg-dev file lintian)
+               libclang-rt-14-dev picocom vttest inetutils-telnetd groff-base mandoc dpkg-dev file lintian)
 wanted=("${build_packages[@]}")
 if [[ "${1:-}" == test ]]; then
   wanted+=("${test_packages[@]}")

@@ -1,6 +1,7 @@
-// The command line: options -A -B -C -H -I -L -M -O -P -S -V -W -X -Z, in
-// their order, each letter followed directly by its value.
+// The command line: options -A -B -C -H -I -L -M -O -P -S -T -V -W -X -Z,
+// in their order, each letter followed directly by its value.
 #include "dialer/dialer.hpp"
+#include "dialer/emulation.hpp"
 #include "dialer/settings_table.hpp"
 
 #include "host/plain_console.hpp"
@@ -38,6 +39,15 @@ const char* apply_option(char letter, const char* value) {
     }
     if (letter == 'V') {
         parse_color_letters(value);
+        return nullptr;
+    }
+    if (letter == 'T') {
+        // The emulation is a letter the terminal must know: a faulty one
+        // is no quiet dumb terminal.
+        Emulation emulation;
+        if (value[0] == '\0' || value[1] != '\0' || !emulation_for_letter(value[0], &emulation))
+            return " : Unknown emulation (-TD Dumb, -TA ANSI, -TU ANSI UTF-8).";
+        set_emulation(emulation);
         return nullptr;
     }
     const DialerSetting* setting = setting_for_option(letter);

@@ -1,5 +1,5 @@
-// NORVDIAL.CFG: sixteen positional lines, read with the per-line limits and
-// checks, written back whole in CR LF lines.
+// NORVDIAL.CFG: positional lines (sixteen, then the emulation letter), read
+// with the per-line limits and checks, written back whole in CR LF lines.
 #include "dialer/dialer.hpp"
 
 #include "dialer/settings_table.hpp"

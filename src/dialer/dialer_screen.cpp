@@ -2,6 +2,7 @@
 // command window, the status line; switching between the two windows; the
 // keyboard as the BIOS gives it.
 #include "dialer/dialer.hpp"
+#include "dialer/emulation.hpp"
 
 #include "host/keyboard.hpp"
 #include "host/plain_console.hpp"
@@ -111,6 +112,8 @@ void run_dialer() {
     host::ignore_interrupt_signal();
 
     DialerSettings& s = settings();
+    // A call made from the command menu tells the far end the terminal too.
+    describe_terminal(false);
     if (serial::serial_open(s.port, s.format_choice) != serial::open_ok) {
         text_print("\r\n ERROR: COM%d Not Available", s.port);
         d.port_failed = true;

@@ -1,5 +1,7 @@
 #include "dialer/dialer_state.hpp"
 
+#include "dialer/private/ansi_terminal.hpp"
+
 #include "dialer/dialer.hpp"
 #include "screen/line_editor.hpp"
 #include "screen/primitives.hpp"
@@ -18,6 +20,7 @@ DialerState& dialer_state() {
 
 void reset_dialer() {
     state = DialerState{};
+    ansi_reset();
 }
 
 void copy_setting(char* setting, int capacity, const char* value) {

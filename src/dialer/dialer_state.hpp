@@ -40,13 +40,17 @@ struct DialerSettings {
     char reset_command[text_capacity + 1] = "+++ATZ";
     char dial_command[text_capacity + 1] = "ATDT";
     char answer_command[text_capacity + 1] = "ATS0=1";
-    // The terminal's emulation: D dumb, A ANSI, U ANSI with UTF-8; kept as
-    // read for the emulations to come.
+    // The terminal's emulation as its letter: D dumb, A ANSI, U ANSI with
+    // UTF-8 (see Emulation).
     char emulation[2] = "D";
     std::int16_t zmodem_autostart = 1; // a ZModem sender's start begins a receive
     char config_name[config_name_capacity + 1] = "NORVDIAL.CFG";
     char capture_name[capture_name_capacity + 1] = "DIARY.LOG";
 };
+
+// The terminal's emulations: the dumb terminal; ANSI for bulletin boards,
+// in code page 437; ANSI with UTF-8 for Linux and other Unix hosts.
+enum class Emulation { dumb, ansi, ansi_utf8 };
 
 // The two text windows: the modem window above, the command window below.
 enum class DialerWindow : std::int16_t { modem, command };

@@ -1,5 +1,7 @@
 #include "dialer/settings_table.hpp"
 
+#include "dialer/emulation.hpp"
+
 #include "screen/primitives.hpp"
 #include "serial/serial_port.hpp"
 
@@ -101,7 +103,7 @@ const DialerSetting table[setting_count] = {
     text<&S::answer_command>("answer_command", text_capacity, 'W', 16),
     // After the sixteen lines a file of the older layout has, which then
     // reads as the dumb terminal with ZModem auto-start on.
-    text<&S::emulation>("emulation", 1, 0, 17, ConfigCheck::emulation),
+    text<&S::emulation>("emulation", 1, 'T', 17, ConfigCheck::emulation),
     number<&S::zmodem_autostart>("zmodem_autostart", text_capacity, 0, 18),
 };
 
@@ -145,7 +147,7 @@ bool config_value_passes(const DialerSetting& setting, const char* kept, int cou
     case ConfigCheck::area_code:
         return count == setting.capacity && number > 100;
     case ConfigCheck::emulation:
-        return kept[0] == 'D' || kept[0] == 'A' || kept[0] == 'U';
+        return emulation_for_letter(kept[0], nullptr);
     }
     return false;
 }

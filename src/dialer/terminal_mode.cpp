@@ -1,9 +1,13 @@
-// The dumb terminal: what the modem sends is shown in the modem window (and
-// captured), what the user types goes to the modem, and the function keys
-// of the panel reach the dialer's other services.
+// The terminal: what the modem sends is shown in the modem window (and
+// captured) by the dumb terminal or an ANSI emulation, what the user types
+// goes to the modem, and the function keys of the panel reach the dialer's
+// other services.
 #include "dialer/dialer.hpp"
+#include "dialer/emulation.hpp"
+#include "dialer/private/ansi_terminal.hpp"
 #include "dialer/private/terminal_zoom.hpp"
 
+#include "host/keyboard.hpp"
 #include "host/stop_request.hpp"
 #include "screen/primitives.hpp"
 #include "serial/file_transfers.hpp"
@@ -17,12 +21,46 @@ namespace dialer {
 
 namespace {
 
-constexpr const char* terminal_title = "Terminal (F2 Zoom)";
-constexpr int receive_size = 100;
-constexpr int receive_wait_ms = 10;
+// What one pass of the terminal takes from the line at most before it
+// looks at the keys again: a few milliseconds of work at the most.
+constexpr int receive_size = 4096;
 
 void show_terminal_title() {
-    show_status(terminal_title);
+    switch (current_emulation()) {
+    case Emulation::dumb:
+        show_status("Terminal (F2 Zoom)");
+        break;
+    case Emulation::ansi:
+        show_status("ANSI Terminal (F2 Zoom)");
+        break;
+    case Emulation::ansi_utf8:
+        show_status("UTF-8 Terminal (F2 Zoom)");
+        break;
+    }
+}
+
+// The emulator's view is the current text window; the dialer's own
+// messages written there join the far end's screen.
+TextTap emulator_tap;
+
+void tap_emulator_view() {
+    AnsiView where = ansi_view();
+    emulator_tap = TextTap{where.top, where.left, where.top + where.rows - 1,
+                           where.left + where.cols - 1, ansi_show_own};
+    set_text_tap(&emulator_tap);
+}
+
+void start_emulator(const ZoomView& view) {
+    Emulation emulation = current_emulation();
+    if (emulation == Emulation::dumb)
+        return;
+    ansi_start(emulation, view.zoomed ? full_screen_view() : modem_window_view());
+    tap_emulator_view();
+}
+
+void stop_emulator() {
+    set_text_tap(nullptr);
+    ansi_stop();
 }
 
 // A transfer runs under its own title while dialer_mode holds the
@@ -41,11 +79,39 @@ void send_break(ZoomView&) {
     serial::serial_send_break();
 }
 
-void toggle_zoom(ZoomView& view) {
-    if (view.zoomed)
-        zoom_off(view);
-    else
+// The full-screen view on or off, for the dumb terminal or the emulator;
+// the far end hears of the new size.
+void set_zoom(ZoomView& view, bool on) {
+    if (view.zoomed == on)
+        return;
+    if (ansi_running()) {
+        if (on)
+            emulator_zoom_on(view);
+        else
+            emulator_zoom_off(view);
+        tap_emulator_view();
+    } else if (on) {
         zoom_on(view);
+    } else {
+        zoom_off(view);
+    }
+    describe_terminal(on);
+}
+
+void toggle_zoom(ZoomView& view) {
+    set_zoom(view, !view.zoomed);
+}
+
+// F11: the next emulation, from the screen as it is.
+void cycle_emulation(ZoomView& view) {
+    stop_emulator();
+    set_emulation(next_emulation(current_emulation()));
+    if (view.zoomed)
+        show_terminal_title();
+    else
+        show_terminal_keys();
+    start_emulator(view);
+    describe_terminal(view.zoomed);
 }
 
 void toggle_echo(ZoomView&) {
@@ -56,6 +122,9 @@ void toggle_echo(ZoomView&) {
 
 void capture_key(ZoomView&) {
     DialerState& d = dialer_state();
+    // The line begun is the capture's last.
+    if (d.capture_open)
+        ansi_capture_end_line();
     if (toggle_capture() == 0)
         d.capture_on = !d.capture_on;
     show_terminal_title();
@@ -63,16 +132,14 @@ void capture_key(ZoomView&) {
 
 void back_to_commands(ZoomView& view) {
     dialer_state().dialer_mode = serial::DialerMode::command_menu;
-    if (view.zoomed)
-        zoom_off(view);
+    set_zoom(view, false);
 }
 
 // The dial menu and the panel after it belong to the normal layout: drawn
 // over the full-screen view they would scroll up through the remote's text
 // and be carried into the modem window at zoom off.
 void dial_from_terminal(ZoomView& view) {
-    if (view.zoomed)
-        zoom_off(view);
+    set_zoom(view, false);
     dial_menu();
     show_terminal_keys();
 }
@@ -113,6 +180,8 @@ const TerminalKey terminal_keys[] = {
      }},
     {0x0000, "CTRL-BREAK  Send Break Signal", 2, 8, send_break},
     {0x5400, nullptr, 0, 0, send_break},
+    // Its panel line names the emulation (show_terminal_keys).
+    {host::keys::F11, nullptr, 2, 9, cycle_emulation},
 };
 
 // What the terminal shows and captures.
@@ -121,9 +190,10 @@ void show(const char* text) {
     capture_write(text, std::strlen(text));
 }
 
-// The received bytes the terminal shows, bit 7 stripped: the printable ones,
-// backspace, and tab to carriage return; every other code is dropped.
-void show_received(const unsigned char* bytes, int count) {
+// The dumb terminal shows the received bytes with bit 7 stripped: the
+// printable ones, backspace, and tab to carriage return; every other code
+// is dropped.
+void show_dumb(const unsigned char* bytes, int count) {
     char shown[receive_size + 1];
     int kept = 0;
     for (int i = 0; i < count; ++i) {
@@ -134,6 +204,16 @@ void show_received(const unsigned char* bytes, int count) {
     shown[kept] = '\0';
     if (kept > 0)
         show(shown);
+}
+
+// Every byte the terminal receives passes here, whatever the emulation.
+void show_received(const unsigned char* bytes, int count) {
+    if (count <= 0)
+        return;
+    if (ansi_running())
+        ansi_receive(bytes, static_cast<std::size_t>(count));
+    else
+        show_dumb(bytes, count);
 }
 
 // A typed character goes to the modem at once; with echo on it is shown and
@@ -160,17 +240,19 @@ bool autostart_receive(serial::AutostartWatch& watch, const unsigned char* recei
     return true;
 }
 
-void handle_key(std::uint16_t word, ZoomView& view) {
-    char ch = static_cast<char>(word & 0xFF);
-    if (ch != '\0') {
-        send_typed(ch);
-        return;
-    }
+void handle_key(std::uint16_t word, char32_t character, ZoomView& view) {
     for (const TerminalKey& key : terminal_keys)
-        if (key.word == word) {
+        if (key.word == word && (word & 0xFF) == 0) {
             key.action(view);
             return;
         }
+    if (ansi_running()) {
+        ansi_send_key(word, character);
+        return;
+    }
+    char ch = static_cast<char>(word & 0xFF);
+    if (ch != '\0')
+        send_typed(ch);
 }
 
 } // namespace
@@ -187,6 +269,8 @@ void show_terminal_keys() {
         }
     text_goto(37, 8);
     text_print("ZModem Auto-Receive %s", settings().zmodem_autostart ? "On" : "Off");
+    text_goto(2, 9);
+    text_print("F11 Emulation: %s", emulation_name(current_emulation()));
     use_modem_window();
 }
 
@@ -198,6 +282,8 @@ int terminal_mode() {
     // among them) is shown, not thrown away: the modem's answer to a call
     // is the first thing the user wants to read.
     show_terminal_keys();
+    start_emulator(view);
+    describe_terminal(false);
     while (d.dialer_mode == serial::DialerMode::terminal) {
         // A stop request (SIGTERM, SIGHUP) leaves as F10 does; the command
         // menu then ends the program.
@@ -206,10 +292,7 @@ int terminal_mode() {
             break;
         }
         unsigned char received[receive_size];
-        int count = receive_size;
-        int result = serial::serial_read_timed(&count, received, receive_wait_ms);
-        if (result != 0 && result != -1)
-            text_print("read_comm error %x\n\r", result);
+        int count = serial::serial_read_available(received, receive_size);
         if (!autostart_receive(autostart, received, count))
             show_received(received, count);
         // What is on the screen is in the diary before the loop waits again.
@@ -217,15 +300,21 @@ int terminal_mode() {
         if (serial::serial_line_lost()) {
             // Nothing more can come: back to the command menu, where the
             // user can still close the capture and leave.
+            stop_emulator();
             report_lost_line();
             back_to_commands(view);
             break;
         }
         if (keyboard_service(1)) {
-            handle_key(static_cast<std::uint16_t>(keyboard_service(0)), view);
+            auto key = static_cast<std::uint16_t>(keyboard_service(0));
+            handle_key(key, host::bios_key_character(), view);
             capture_flush();
+        } else if (count == 0) {
+            // Nothing to do: sleep until a key or the line's next bytes.
+            serial::serial_wait_key_or_data(-1);
         }
     }
+    stop_emulator();
     use_command_window();
     screen::draw_box(13, 0, 23, 79, intense_color(), 2, ' ', "Command");
     return 0;

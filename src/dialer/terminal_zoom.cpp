@@ -2,6 +2,7 @@
 // and scrolling over rows 0-23, and back to the boxes and panel.
 #include "dialer/private/terminal_zoom.hpp"
 
+#include "dialer/private/ansi_terminal.hpp"
 #include "dialer/windowed_console.hpp"
 
 #include <algorithm>
@@ -45,6 +46,29 @@ void zoom_off(ZoomView& view) {
     // taken and leave the cursor on the first cell.
     text_goto(std::clamp(state.col - text_left, 1, text_right - text_left + 1),
               std::max(1, state.row - text_top));
+    view.zoomed = false;
+}
+
+AnsiView modem_window_view() {
+    return AnsiView{text_top, text_left, text_bottom - text_top + 1, text_right - text_left + 1};
+}
+
+AnsiView full_screen_view() {
+    return AnsiView{0, 0, view_bottom + 1, view_right + 1};
+}
+
+void emulator_zoom_on(ZoomView& view) {
+    copy_cells_out(0, 0, view_bottom, view_right, view.screen);
+    set_text_window(0, 0, view_bottom, view_right);
+    clear_text_window();
+    ansi_move(full_screen_view());
+    view.zoomed = true;
+}
+
+void emulator_zoom_off(ZoomView& view) {
+    copy_cells_in(0, 0, view_bottom, view_right, view.screen);
+    set_text_window(text_top, text_left, text_bottom, text_right);
+    ansi_move(modem_window_view());
     view.zoomed = false;
 }
 

@@ -17,6 +17,7 @@ constexpr int start_attribute = 0x07;
 struct Console {
     TextState state{
         0, 0, host::screen_rows - 1, host::screen_cols - 1, start_attribute, start_attribute, 1, 1};
+    const TextTap* tap = nullptr;
 };
 Console console;
 
@@ -70,8 +71,18 @@ void clear_text_window() {
     place_hardware_cursor();
 }
 
+void set_text_tap(const TextTap* tap) {
+    console.tap = tap;
+}
+
 void text_write(const char* text) {
     TextState& s = console.state;
+    const TextTap* tap = console.tap;
+    if (tap && tap->top == s.top && tap->left == s.left && tap->bottom == s.bottom &&
+        tap->right == s.right) {
+        tap->write(text);
+        return;
+    }
     host::Teletype t{s.top,      s.left, s.bottom, s.right, s.top + s.row - 1, s.left + s.col - 1,
                      s.attribute};
     host::teletype_write(t, text);

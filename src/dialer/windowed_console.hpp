@@ -32,6 +32,16 @@ TextState get_text_state();
 // and cursor.
 void restore_text_state(const TextState& saved);
 
+// Text written while the window is the tap's rectangle goes to the tap
+// instead of the screen: the terminal's emulator takes the dialer's own
+// messages (hang-up, transfers) into the far end's screen it shows there.
+// nullptr ends it.
+struct TextTap {
+    int top, left, bottom, right;
+    void (*write)(const char* text);
+};
+void set_text_tap(const TextTap* tap);
+
 // Cells (character and attribute) of a screen rectangle, row by row, into a
 // buffer of (bottom - top + 1) * (right - left + 1) cells, or back.
 void copy_cells_out(int top, int left, int bottom, int right, host::Cell* buffer);

@@ -29,6 +29,7 @@ TEST(SettingsTable, EachConfigurationLineAndOptionLetterBelongsToOneSetting) {
         {'O', "dial_command"},    {'P', "port"},
         {'S', "speed"},           {'W', "answer_command"},
         {'X', "other_phone"},     {'Z', "reset_command"},
+        {'T', "emulation"},
         {'I', nullptr},           {'V', nullptr},
         {'E', nullptr},           {'a', nullptr},
         {'\0', nullptr},

@@ -9,8 +9,8 @@
 
 namespace terminal_test {
 
-// A function key the terminal ignores: one more pass over the line.
-inline constexpr host::Key pass = host::keys::F11;
+// A key the terminal ignores (Alt-Q): one more pass over the line.
+inline constexpr host::Key pass = host::keys::word(0x10, 0);
 
 // The text with each time stamp replaced by "<stamp>"; every stamp must
 // carry today's date.

@@ -24,13 +24,6 @@ std::string panel_row(const std::string& left, const std::string& right = "") {
     return row;
 }
 
-// Text for one pass of the terminal: 100 bytes, the NULs that pad it
-// dropped.
-std::string one_pass(std::string text) {
-    text.resize(100, '\0');
-    return text;
-}
-
 // count lines of "\r\nline N", N counting from first.
 std::string numbered_lines(int first, int count) {
     std::string lines;
@@ -104,10 +97,11 @@ TEST_F(Terminal, TypedKeysAreSentAtOnceAndEchoedAsSet) {
 }
 
 TEST_F(Terminal, FullScreenViewKeepsTheLastLinesAndTheCursorRow) {
-    // 100 bytes (the NULs are dropped) that leave the cursor on the modem
-    // window's last row: the first pass ends exactly there, and F2 follows.
-    modem_sends(one_pass("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\ntop") + numbered_lines(11, 20));
-    run_terminal({F2, pass, F2});
+    // Text that leaves the cursor on the modem window's last row; F2, and
+    // the rest arrives in the full-screen view.
+    modem_sends("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\ntop");
+    host::headless_push(F2, [this] { modem_sends(numbered_lines(11, 20)); });
+    run_terminal({pass, F2});
 
     EXPECT_EQ(dialer::get_text_state().top, 14) << "the command window is current again";
     // The view wrote from column 0, which the modem window does not carry
@@ -135,10 +129,12 @@ TEST_F(Terminal, F10WhileZoomedGivesBackTheNormalLayout) {
 }
 
 TEST_F(Terminal, ZoomOffWithTheCursorPastTheModemWindowKeepsItOnItsRow) {
-    // F2 follows the first pass and the second, which ends a line of 78
-    // characters of the full-screen view; the third pass brings "y".
-    modem_sends(one_pass("\r\nfirst") + one_pass("\r\n" + std::string(78, 'x')) + "y");
-    run_terminal({F2, F2, pass});
+    // F2, a line of 78 characters of the full-screen view, F2 again, and
+    // then "y".
+    modem_sends("\r\nfirst");
+    host::headless_push(F2, [this] { modem_sends("\r\n" + std::string(78, 'x')); });
+    host::headless_push(F2, [this] { modem_sends("y"); });
+    run_terminal({pass});
 
     // The cursor stayed at the end of that line, in the window's last column.
     EXPECT_EQ(modem_row(1), "");
@@ -147,10 +143,11 @@ TEST_F(Terminal, ZoomOffWithTheCursorPastTheModemWindowKeepsItOnItsRow) {
 }
 
 TEST_F(Terminal, F7WhileZoomedDialsFromTheNormalLayout) {
-    // F2 follows the first pass, F7 the second; the 20 lines arrive after
-    // the dial menu was left.
-    modem_sends(one_pass("\r\nearlier") + one_pass("\r\nearlier") + numbered_lines(101, 20));
-    run_terminal({F2, host::keys::F7, host::keys::Esc, pass, pass, pass});
+    // F2, more text, F7; the 20 lines arrive while the dial menu is open.
+    modem_sends("\r\nearlier");
+    host::headless_push(F2, [this] { modem_sends("\r\nearlier"); });
+    host::headless_push(host::keys::F7, [this] { modem_sends(numbered_lines(101, 20)); });
+    run_terminal({host::keys::Esc, pass});
 
     // The lines went to the modem window whole, and nothing of the panel or
     // the dial menu's box was carried into it.

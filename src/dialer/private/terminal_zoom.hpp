@@ -16,4 +16,14 @@ struct ZoomView {
 void zoom_on(ZoomView& view);
 void zoom_off(ZoomView& view);
 
+// The same for the ANSI emulations, whose emulator takes the new view's
+// size and draws itself there: no text is carried across.
+void emulator_zoom_on(ZoomView& view);
+void emulator_zoom_off(ZoomView& view);
+
+// The modem window, and the full-screen view, as an emulator's view.
+struct AnsiView;
+AnsiView modem_window_view();
+AnsiView full_screen_view();
+
 } // namespace dialer
