@@ -14,7 +14,8 @@ build="$top/build-fuzz"
 
 # target and its time in seconds
 all_targets=(help_library:60 merge_file:20 expand_line:20 options_file:20 dialer_config:20
-             modem_commands:20 telnet_stream:20 xmodem_packet:20 zmodem_frames:20)
+             modem_commands:20 telnet_stream:20 xmodem_packet:20 zmodem_frames:20
+             ansi_screen:20)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not installed, skipping"
