@@ -54,14 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dialer::ansi_receive(data + from, std::min(piece, size - from));
     const char* tail = "\x1b\\\x18\x1b[0m\x1b[r\x1b[H\x1b[2JOK";
     dialer::ansi_receive(reinterpret_cast<const unsigned char*>(tail), std::strlen(tail));
-    // A character left unfinished by a cut (libvterm keeps its UTF-8 state
-    // across reads, but not always in step with its parser) may stand
-    // before it as U+FFFD.
-    bool drawn = false;
-    for (int col = view.left; col < view.left + 3; ++col)
-        drawn = drawn || (host::headless_glyph(view.top, col) == U'O' &&
-                          host::headless_glyph(view.top, col + 1) == U'K');
-    fuzz::require(drawn, "the emulator still draws");
+    // A character left unfinished (libvterm keeps its UTF-8 state across
+    // everything that is not text) may stand among it as U+FFFD.
+    std::u32string row;
+    for (int col = view.left; col < view.left + 4; ++col)
+        if (host::headless_glyph(view.top, col) != U'\uFFFD')
+            row += host::headless_glyph(view.top, col);
+    fuzz::require(row.rfind(U"OK", 0) == 0, "the emulator still draws");
     for (int row = 0; row < host::screen_rows; ++row)
         for (int col = 0; col < host::screen_cols; ++col)
             if (!inside(view, row, col))

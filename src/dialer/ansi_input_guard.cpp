@@ -57,7 +57,9 @@ void take_character_byte(InputGuard& guard, unsigned char byte, bool in_text) {
     char32_t out[2];
     int n = host::utf8_decode_unicode(guard.decoder, byte, out);
     for (int i = 0; i < n; ++i) {
-        if (takes_no_column(out[i]))
+        // U+FFFD stands for a broken sequence, which libvterm may not
+        // have printed at all.
+        if (takes_no_column(out[i]) || out[i] == U'\uFFFD')
             guard.no_width_last = true;
         else if (in_text)
             guard.no_width_last = false;
@@ -79,14 +81,33 @@ int after_escape(unsigned char byte, bool* osc) {
     return InputGuard::text;
 }
 
-// One byte through the guard, into out unless it is left out.
+// One byte through the guard, into out unless it is left out or held.
 void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
     switch (guard.state) {
     case InputGuard::text:
-        if (byte == 0x1B)
+        if (byte == 0x1B) {
             guard.state = InputGuard::escape;
-        else if (byte >= 0x20 && byte != 0x7F)
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            // libvterm decodes UTF-8 over text alone, whatever controls
+            // and sequences come between its bytes: a C2 waits for the
+            // next byte of text, which tells whether they make a C1
+            // control.
+            if (guard.held_c2) {
+                guard.held_c2 = false;
+                if (byte >= 0x80 && byte <= 0x9F) {
+                    for (unsigned char b : {0xEF, 0xBF, 0xBD})
+                        take_byte(guard, b, out);
+                    return;
+                }
+                take_character_byte(guard, 0xC2, true);
+                out += '\xC2';
+            }
+            if (byte == 0xC2) {
+                guard.held_c2 = true;
+                return;
+            }
             take_character_byte(guard, byte, true);
+        }
         break;
     case InputGuard::escape:
         guard.separators = 0;
@@ -125,25 +146,8 @@ void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
 } // namespace
 
 void guard_emulator_input(InputGuard& guard, const char* in, std::size_t size, std::string& out) {
-    for (std::size_t i = 0; i < size; ++i) {
-        auto byte = static_cast<unsigned char>(in[i]);
-        // C2 starts the UTF-8 of U+0080-U+00BF: held until the next byte
-        // tells whether it is a C1 control.
-        if (guard.held_c2) {
-            guard.held_c2 = false;
-            if (byte >= 0x80 && byte <= 0x9F) {
-                for (unsigned char b : {0xEF, 0xBF, 0xBD})
-                    take_byte(guard, b, out);
-                continue;
-            }
-            take_byte(guard, 0xC2, out);
-        }
-        if (byte == 0xC2) {
-            guard.held_c2 = true;
-            continue;
-        }
-        take_byte(guard, byte, out);
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        take_byte(guard, static_cast<unsigned char>(in[i]), out);
 }
 
 } // namespace dialer

@@ -238,6 +238,9 @@ void ansi_start(Emulation emulation, AnsiView view) {
     ansi.screen = vterm_obtain_screen(ansi.vt.get());
     vterm_screen_set_callbacks(ansi.screen, &screen_callbacks, nullptr);
     vterm_screen_set_damage_merge(ansi.screen, VTERM_DAMAGE_SCROLL);
+    // Full-screen programs (vi, top, less) get the alternate screen and
+    // give the shell's text back when they end.
+    vterm_screen_enable_altscreen(ansi.screen, 1);
     vterm_screen_reset(ansi.screen, 1);
     take_view_text(view);
     ansi.damaged.set();
