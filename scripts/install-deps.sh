@@ -6,7 +6,8 @@ build_packages=(g++ cmake make pkg-config libncurses-dev libtelnet-dev libvterm-
                 fonts-dejavu-core)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux socat cups cups-client
                cups-bsd poppler-utils ghostscript lrzsz nomarch arc clang
-               libclang-rt-14-dev picocom vttest inetutils-telnetd groff-base mandoc dpkg-dev file lintian)
+               libclang-rt-14-dev picocom vttest inetutils-telnetd vim-tiny procps
+               groff-base mandoc dpkg-dev file lintian)
 wanted=("${build_packages[@]}")
 if [[ "${1:-}" == test ]]; then
   wanted+=("${test_packages[@]}")
