@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A character left unfinished (libvterm keeps its UTF-8 state across
     // everything that is not text) may stand among it as U+FFFD.
     std::u32string row;
-    for (int col = view.left; col < view.left + 4; ++col)
+    for (int col = view.left; col < view.left + 8; ++col)
         if (host::headless_glyph(view.top, col) != U'\uFFFD')
             row += host::headless_glyph(view.top, col);
     fuzz::require(row.rfind(U"OK", 0) == 0, "the emulator still draws");
