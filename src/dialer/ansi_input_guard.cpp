@@ -7,8 +7,8 @@
 //   zero-width space, or before any character at all) repeats it for ever
 //   without moving: such a REP is cancelled (its final byte becomes CAN).
 // - a C1 control written as UTF-8 (U+0080-U+009F) has a width of -1 to
-//   libvterm, which in insert mode moves memory by that much (a crash):
-//   such a character becomes U+FFFD.
+//   libvterm, which then moves memory by that much (a crash): no byte
+//   sequence that could make one reaches it.
 // This is no parser of our own: it only follows where escape sequences and
 // control strings begin and end, to count separators and to know the last
 // character of text; libvterm does the rest.
@@ -49,9 +49,9 @@ bool takes_no_column(char32_t ch) {
     }
 }
 
-// A byte of text, or of a control string: a character of no width marks
-// the last one so wherever it stands; only one of text that has a width
-// clears it. Where the two kinds of byte might be told apart otherwise
+// A byte of text, or one above 7Fh anywhere else: a character of no width
+// marks the last one so wherever it stands; only one of text that has a
+// width clears it. Where the two kinds of byte might be told apart otherwise
 // than libvterm does, a REP is cancelled rather than risked.
 void take_character_byte(InputGuard& guard, unsigned char byte, bool in_text) {
     char32_t out[2];
@@ -88,30 +88,14 @@ void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
         if (byte == 0x1B) {
             guard.state = InputGuard::escape;
         } else if (byte >= 0x20 && byte != 0x7F) {
-            // libvterm decodes UTF-8 over text alone, whatever controls
-            // and sequences come between its bytes: a C2 waits for the
-            // next byte of text, which tells whether they make a C1
-            // control.
-            if (guard.held_c2) {
-                guard.held_c2 = false;
-                if (byte >= 0x80 && byte <= 0x9F) {
-                    for (unsigned char b : {0xEF, 0xBF, 0xBD})
-                        take_byte(guard, b, out);
-                    return;
-                }
-                take_character_byte(guard, 0xC2, true);
-                out += '\xC2';
-            }
-            if (byte == 0xC2) {
-                guard.held_c2 = true;
-                return;
-            }
             take_character_byte(guard, byte, true);
         }
         break;
     case InputGuard::escape:
         guard.separators = 0;
         guard.state = after_escape(byte, &guard.osc);
+        if (byte >= 0x80)
+            take_character_byte(guard, byte, false);
         break;
     case InputGuard::csi:
         if (byte == 0x1B) {
@@ -127,6 +111,8 @@ void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
                 ++guard.separators;
             if (guard.separators > max_separators)
                 return; // left out
+        } else if (byte >= 0x80) {
+            take_character_byte(guard, byte, false);
         }
         break;
     case InputGuard::control_string:
@@ -143,11 +129,51 @@ void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
     out += static_cast<char>(byte);
 }
 
+bool plain_ascii(char byte) {
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+
+// libvterm decodes UTF-8 over its text alone, whatever controls and
+// sequences come between the bytes, and where its text lies only it knows:
+// a C2 goes on only with the continuation byte right after it that makes a
+// character of U+00A0-U+00BF. Any other C2 becomes U+FFFD, as libvterm
+// shows a broken sequence in text, so that no C1 control is ever made.
+void take_c2_or_byte(InputGuard& guard, unsigned char byte, std::string& out) {
+    if (guard.held_c2) {
+        guard.held_c2 = false;
+        if (byte >= 0xA0 && byte <= 0xBF) {
+            take_byte(guard, 0xC2, out);
+            take_byte(guard, byte, out);
+            return;
+        }
+        for (unsigned char b : {0xEF, 0xBF, 0xBD})
+            take_byte(guard, b, out);
+    }
+    if (byte == 0xC2)
+        guard.held_c2 = true;
+    else
+        take_byte(guard, byte, out);
+}
+
 } // namespace
 
 void guard_emulator_input(InputGuard& guard, const char* in, std::size_t size, std::string& out) {
-    for (std::size_t i = 0; i < size; ++i)
-        take_byte(guard, static_cast<unsigned char>(in[i]), out);
+    out.reserve(out.size() + size + 16);
+    for (std::size_t i = 0; i < size; ++i) {
+        // Runs of plain text, the bulk of any flood, pass whole.
+        if (guard.state == InputGuard::text && !guard.held_c2 && guard.decoder.pending == 0 &&
+            plain_ascii(in[i])) {
+            std::size_t end = i + 1;
+            while (end < size && plain_ascii(in[end]))
+                ++end;
+            out.append(in + i, end - i);
+            guard.no_width_last = false;
+            i = end - 1;
+            continue;
+        }
+        take_c2_or_byte(guard, static_cast<unsigned char>(in[i]), out);
+    }
 }
 
 } // namespace dialer
