@@ -20,7 +20,9 @@ struct Teletype {
 };
 
 // Writes the text through the teletype; its cursor follows. The hardware
-// cursor is the caller's to place.
+// cursor is the caller's to place. A text that scrolls the rectangle over
+// more than its height (a flood) writes only the rows that stay: the same
+// cells in the end, without moving all the others through it.
 void teletype_write(Teletype& t, const char* text);
 
 // The whole screen as the BIOS teletype, from the hardware cursor, which

@@ -59,3 +59,56 @@ TEST_F(VideoMemoryTest, WaitingForAKeyTheScriptLacksFailsInsteadOfHanging) {
 }
 
 } // namespace
+
+// A flood written through the teletype at once leaves the same cells and
+// cursor as the same text written a byte at a time, which scrolls through
+// every row of it.
+TEST_F(VideoMemoryTest, TeletypeFloodLeavesWhatByteByByteWritingLeaves) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"lines", [] {
+             std::string t;
+             for (int i = 0; i < 40; ++i)
+                 t += "line " + std::to_string(i) + "\r\n";
+             return t + "last";
+         }()},
+        {"wrapping lines without line ends", std::string(76 * 30 + 5, 'w')},
+        {"exactly the height", "\n\n\n\n\n\n\n\n\n\n\nx"},
+        {"one less than the height", "\n\n\n\n\n\n\n\n\n\nx"},
+        {"carriage returns, backspaces and a bell", [] {
+             std::string t;
+             for (int i = 0; i < 30; ++i)
+                 t += "abc\bd\ref\a" + std::string(i % 80, '.') + "\n";
+             return t + "\b\b\bz";
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::Cell whole[host::screen_cells], bytes[host::screen_cells];
+        int whole_row = 0, whole_col = 0;
+        for (bool at_once : {true, false}) {
+            fill_rows();
+            host::Teletype t{1, 2, 11, 77, 9, 40, 0x1E};
+            if (at_once) {
+                host::teletype_write(t, c.text.c_str());
+            } else {
+                for (char ch : c.text) {
+                    const char one[2] = {ch, '\0'};
+                    host::teletype_write(t, one);
+                }
+            }
+            std::copy(host::video().cells, host::video().cells + host::screen_cells,
+                      at_once ? whole : bytes);
+            if (at_once) {
+                whole_row = t.row;
+                whole_col = t.col;
+            } else {
+                EXPECT_EQ(t.row, whole_row);
+                EXPECT_EQ(t.col, whole_col);
+            }
+        }
+        EXPECT_TRUE(std::equal(whole, whole + host::screen_cells, bytes));
+    }
+}
