@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dialer::ansi_receive(data + from, std::min(piece, size - from));
     const char* tail = "\x1b\\\x18\x1b[0m\x1b[r\x1b[H\x1b[2JOK";
     dialer::ansi_receive(reinterpret_cast<const unsigned char*>(tail), std::strlen(tail));
+    dialer::ansi_draw();
     // A character left unfinished (libvterm keeps its UTF-8 state across
     // everything that is not text) may stand among it as U+FFFD.
     std::u32string row;

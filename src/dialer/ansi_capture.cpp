@@ -78,6 +78,10 @@ int on_text(const char* bytes, std::size_t size, void*) {
         auto byte = static_cast<unsigned char>(bytes[taken]);
         if (byte < 0x20 || byte == 0x7F)
             break;
+        if (byte < 0x80 && capture_line.decoder.pending == 0) {
+            put(byte);
+            continue;
+        }
         char32_t out[2];
         int n = host::utf8_decode_unicode(capture_line.decoder, byte, out);
         for (int k = 0; k < n; ++k)

@@ -6,6 +6,7 @@
 #include "dialer/private/ansi_terminal.hpp"
 
 #include "dialer/dialer.hpp"
+#include "host/clock.hpp"
 #include "host/cp437.hpp"
 #include "host/terminal.hpp"
 #include "host/utf8.hpp"
@@ -36,6 +37,8 @@ struct AnsiState {
     InputGuard guard;
     std::string utf8;    // a stretch of input in UTF-8, reused
     std::string guarded; // the same as libvterm may take it
+    bool undrawn = false;     // the line's bytes have changed the screen since it was drawn
+    std::int64_t drawn_ms = 0; // when it was drawn last
 };
 AnsiState ansi;
 
@@ -157,6 +160,8 @@ AnsiView fitted(AnsiView view) {
 // Draws the damaged rows into video memory and puts the text cursor where
 // the emulator's is.
 void draw() {
+    ansi.undrawn = false;
+    ansi.drawn_ms = host::monotonic_ms();
     vterm_screen_flush_damage(ansi.screen);
     host::Cell* cells = host::video().cells;
     for (int row = 0; row < ansi.view.rows; ++row) {
@@ -175,14 +180,17 @@ void draw() {
 }
 
 // Everything the emulator shows goes in here, through the guard; what is
-// captured too, into the capture.
-void feed(const char* utf8, std::size_t size, bool captured) {
+// captured too, into the capture. The screen is drawn at once unless the
+// caller draws it later.
+void feed(const char* utf8, std::size_t size, bool captured, bool drawn_now = true) {
     if (size == 0)
         return;
     ansi.guarded.clear();
     guard_emulator_input(ansi.guard, utf8, size, ansi.guarded);
     vterm_input_write(ansi.vt.get(), ansi.guarded.data(), ansi.guarded.size());
-    draw();
+    ansi.undrawn = true;
+    if (drawn_now)
+        draw();
     if (captured)
         ansi_capture(ansi.guarded.data(), ansi.guarded.size());
 }
@@ -248,6 +256,7 @@ void ansi_start(Emulation emulation, AnsiView view) {
 }
 
 void ansi_stop() {
+    ansi_draw();
     ansi_capture_end_line();
     ansi.vt.reset();
     ansi.screen = nullptr;
@@ -290,7 +299,20 @@ void ansi_receive(const unsigned char* bytes, std::size_t count) {
         utf8 = ansi.utf8.data();
         size = ansi.utf8.size();
     }
-    feed(utf8, size, true);
+    feed(utf8, size, true, false);
+}
+
+void ansi_draw() {
+    if (ansi.vt && ansi.undrawn)
+        draw();
+}
+
+void ansi_draw_when_due() {
+    // Video memory is shown 60 times a second at most: a flood is drawn
+    // as often, not after every read.
+    constexpr std::int64_t frame_ms = 16;
+    if (ansi.vt && ansi.undrawn && host::monotonic_ms() - ansi.drawn_ms >= frame_ms)
+        draw();
 }
 
 void ansi_show_own(const char* text) {

@@ -295,6 +295,9 @@ int terminal_mode() {
         int count = serial::serial_read_available(received, receive_size);
         if (!autostart_receive(autostart, received, count))
             show_received(received, count);
+        // The emulator's screen reaches video memory before the loop waits
+        // or acts on a key, and during a flood once a frame.
+        ansi_draw_when_due();
         // What is on the screen is in the diary before the loop waits again.
         capture_flush();
         if (serial::serial_line_lost()) {
@@ -306,11 +309,13 @@ int terminal_mode() {
             break;
         }
         if (keyboard_service(1)) {
+            ansi_draw();
             auto key = static_cast<std::uint16_t>(keyboard_service(0));
             handle_key(key, host::bios_key_character(), view);
             capture_flush();
         } else if (count == 0) {
             // Nothing to do: sleep until a key or the line's next bytes.
+            ansi_draw();
             serial::serial_wait_key_or_data(-1);
         }
     }

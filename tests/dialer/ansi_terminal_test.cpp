@@ -201,6 +201,7 @@ TEST_F(AnsiTerminal, HostileSequencesChangeNothingButTheEmulatorsScreen) {
         auto feed = [](const std::string& bytes) {
             dialer::ansi_receive(reinterpret_cast<const unsigned char*>(bytes.data()),
                                  bytes.size());
+            dialer::ansi_draw();
         };
         feed(c.bytes);
         // The text after the sequence lands where the screen says and the

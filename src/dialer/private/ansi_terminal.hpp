@@ -39,9 +39,13 @@ bool ansi_running();
 void ansi_move(AnsiView view);
 AnsiView ansi_view();
 
-// Bytes from the line, in the emulation's character set: shown, answered
-// where they ask, and captured while capture is on.
+// Bytes from the line, in the emulation's character set: taken into the
+// emulator's screen, answered where they ask, and captured while capture
+// is on. Drawn into video memory by ansi_draw, or by ansi_draw_when_due
+// once a frame's time has passed since the last drawing.
 void ansi_receive(const unsigned char* bytes, std::size_t count);
+void ansi_draw();
+void ansi_draw_when_due();
 // The dialer's own text (code page 437, with CR, LF and BS), shown on the
 // emulator's screen as the far end's would be.
 void ansi_show_own(const char* text);
