@@ -1,9 +1,13 @@
 // The terminal taking a flood: 10 MB of text lines from the far end of a
 // socat serial line, with capture on, headless and with the presenter on a
-// pseudo-terminal; and picocom, a plain serial terminal that writes every
-// byte to its screen, logging the same flood, side by side. Each run ends
-// when the whole flood is in the capture file (picocom's log file).
+// pseudo-terminal; picocom, a plain serial terminal that writes every byte
+// to its screen, logging the same flood; and cat copying it from the same
+// kind of line into a file, the floor. A flood of coloured lines (as ls
+// --color writes them) goes through the dumb terminal and the UTF-8 ANSI
+// emulation. Each run ends when the whole flood is in the capture file
+// (picocom's log, cat's copy).
 #include "dialer/dialer.hpp"
+#include "dialer/emulation.hpp"
 #include "host/headless.hpp"
 #include "port/tty_port.hpp"
 #include "pty_terminal.hpp"
@@ -44,6 +48,51 @@ const std::string& flood() {
     return text;
 }
 
+// About 10 MB of lines as ls --color writes them: names in bold colours
+// between resets, and what their text is without the colours.
+struct ColouredFlood {
+    std::string bytes;
+    std::string text_lines; // each line's text and LF
+};
+const ColouredFlood& coloured_flood() {
+    static const ColouredFlood flood = [] {
+        ColouredFlood f;
+        f.bytes.reserve(flood_bytes + 200);
+        char line[200], text[120];
+        for (int i = 0; f.bytes.size() < flood_bytes; ++i) {
+            std::snprintf(line, sizeof line,
+                          "\x1b[0m\x1b[01;34mdir%07d\x1b[0m  \x1b[01;32mrun.sh\x1b[0m  notes.txt  "
+                          "\x1b[01;31marchive.tar.gz\x1b[0m  \x1b[01;36mlink\x1b[0m\r\n",
+                          i);
+            std::snprintf(text, sizeof text,
+                          "dir%07d  run.sh  notes.txt  archive.tar.gz  link\n", i);
+            f.bytes += line;
+            f.text_lines += text;
+        }
+        return f;
+    }();
+    return flood;
+}
+
+// What the dumb terminal shows of the bytes (bit 7 off; the printable
+// ones, BS and TAB to CR) and so captures, each LF stored as CR LF.
+long dumb_capture_size(const std::string& bytes) {
+    long size = 0;
+    for (unsigned char byte : bytes) {
+        char ch = static_cast<char>(byte & 0x7F);
+        if ((ch >= 0x20 && ch <= 0x7E) || (ch >= '\b' && ch <= '\r'))
+            size += ch == '\n' ? 2 : 1;
+    }
+    return size;
+}
+
+// What capture in an ANSI emulation keeps of the coloured flood: its lines
+// of text, each ended by CR LF.
+long ansi_capture_size(const ColouredFlood& flood) {
+    long lines = static_cast<long>(std::count(flood.text_lines.begin(), flood.text_lines.end(), '\n'));
+    return static_cast<long>(flood.text_lines.size()) + lines;
+}
+
 long file_size(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
@@ -60,9 +109,11 @@ bool wait_for_size(const std::string& path, long size) {
     return testing_pty::wait_until([&] { return file_size(path) >= size; }, 60000);
 }
 
-// The terminal loop in this process; with_screen puts the presenter on a
+// The terminal loop in this process, in the emulation, taking the bytes
+// until the capture has the size; with_screen puts the presenter on a
 // pseudo-terminal of 80x25, otherwise the screen is headless.
-void run_norvdial(benchmark::State& state, bool with_screen) {
+void run_norvdial(benchmark::State& state, bool with_screen, dialer::Emulation emulation,
+                  const std::string& bytes, long expected) {
     testing_pty::PtyPeer line;
     if (!line.start("benchflood")) {
         state.SkipWithError("socat did not start");
@@ -83,6 +134,7 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
         return;
     }
     serial::serial_set_line(1, serial::LineSetting{57600, serial::format_none_8});
+    dialer::set_emulation(emulation);
     dialer::draw_dialer_screen();
     dialer::use_command_window();
 
@@ -91,16 +143,13 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
     dialer::DialerState& d = dialer::dialer_state();
     d.capture_file = dos::dos_open(diary.c_str(), dos::OpenMode::append, dos::Translation::text);
     d.capture_open = d.capture_on = 1;
-    // Each CR LF is stored as CR CR LF.
-    long lines = static_cast<long>(std::count(flood().begin(), flood().end(), '\n'));
-    long expected = static_cast<long>(flood().size()) + lines;
 
     for (auto _ : state) {
         long screen_before = screen ? screen->bytes.load() : 0;
         auto start = std::chrono::steady_clock::now();
         std::atomic<bool> complete{false};
         std::thread feeder([&] {
-            feed(line.peer_fd, flood());
+            feed(line.peer_fd, bytes);
             complete = wait_for_size(diary, expected);
             // The line goes dead: the terminal comes back by itself.
             line.kill_socat();
@@ -115,7 +164,7 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
             break;
         }
         state.SetIterationTime(seconds);
-        state.counters["bytes_per_second"] = static_cast<double>(flood().size()) / seconds;
+        state.counters["bytes_per_second"] = static_cast<double>(bytes.size()) / seconds;
         if (screen)
             state.counters["screen_bytes"] = static_cast<double>(screen->settle() - screen_before);
     }
@@ -123,8 +172,13 @@ void run_norvdial(benchmark::State& state, bool with_screen) {
     serial::serial_reset();
 }
 
+// Each CR LF of the plain flood is stored as CR CR LF.
+void run_plain_dumb(benchmark::State& state, bool with_screen) {
+    run_norvdial(state, with_screen, dialer::Emulation::dumb, flood(), dumb_capture_size(flood()));
+}
+
 void BM_NorvdialTerminalFloodHeadless(benchmark::State& state) {
-    run_norvdial(state, false);
+    run_plain_dumb(state, false);
 }
 BENCHMARK(BM_NorvdialTerminalFloodHeadless)
     ->Iterations(1)
@@ -132,7 +186,7 @@ BENCHMARK(BM_NorvdialTerminalFloodHeadless)
     ->Unit(benchmark::kMillisecond);
 
 void BM_NorvdialTerminalFloodOnScreen(benchmark::State& state) {
-    run_norvdial(state, true);
+    run_plain_dumb(state, true);
 }
 BENCHMARK(BM_NorvdialTerminalFloodOnScreen)
     ->Iterations(1)
@@ -200,6 +254,61 @@ void BM_PicocomFloodOnScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PicocomFloodOnScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// cat copying the plain flood from the port side of the same kind of line
+// into a file: the floor the dumb terminal is held to.
+void BM_CatFlood(benchmark::State& state) {
+    testing_pty::PtyPeer line;
+    if (!line.start("benchcat")) {
+        state.SkipWithError("socat did not start");
+        return;
+    }
+    std::string copy = line.dir + "/copy";
+    for (auto _ : state) {
+        std::string command = "exec cat < '" + line.port_path + "' > '" + copy + "'";
+        pid_t cat = testing_pty::spawn_program({"sh", "-c", "stty raw -echo < '" + line.port_path +
+                                                                "'; " + command},
+                                               line.dir);
+        if (!wait_for_size(copy, 0)) {
+            state.SkipWithError("cat did not start");
+            break;
+        }
+        auto start = std::chrono::steady_clock::now();
+        feed(line.peer_fd, flood());
+        bool complete = wait_for_size(copy, static_cast<long>(flood().size()));
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::kill(cat, SIGKILL);
+        ::waitpid(cat, nullptr, 0);
+        if (!complete) {
+            state.SkipWithError("the flood did not reach cat's copy");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["bytes_per_second"] = static_cast<double>(flood().size()) / seconds;
+    }
+}
+BENCHMARK(BM_CatFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The coloured flood on the screen, captured: the dumb terminal shows the
+// escape sequences' text, the UTF-8 emulation the colours.
+void BM_ColouredFloodDumbOnScreen(benchmark::State& state) {
+    run_norvdial(state, true, dialer::Emulation::dumb, coloured_flood().bytes,
+                 dumb_capture_size(coloured_flood().bytes));
+}
+BENCHMARK(BM_ColouredFloodDumbOnScreen)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ColouredFloodUtf8OnScreen(benchmark::State& state) {
+    run_norvdial(state, true, dialer::Emulation::ansi_utf8, coloured_flood().bytes,
+                 ansi_capture_size(coloured_flood()));
+}
+BENCHMARK(BM_ColouredFloodUtf8OnScreen)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

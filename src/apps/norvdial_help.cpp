@@ -6,7 +6,8 @@ const char* const apps::help_text =
        norvdial --help | --version
 
 Dials telephone numbers through a Hayes-compatible modem on COM1 or COM2 by
-long-distance rules, with a dumb terminal, capture to a file or the printer,
+long-distance rules, with a terminal (dumb, or ANSI for bulletin boards and
+Unix hosts), capture to a file or the printer,
 XModem send and receive, auto answer and a setup screen, full screen in a
 terminal of at least 80x25.
 
@@ -28,6 +29,9 @@ Options apply in order after the configuration file; a later one wins.
              1200, 1800, 2000, 2400, 3600, 4800, 7200, 9600, 19200, 28800,
              38400, 57600, 115200, 230400, 460800 or 921600 (the port's own
              speed)
+  -Tletter   the terminal's emulation: D dumb, A ANSI with code page 437
+             characters (bulletin boards), U ANSI with UTF-8 (Linux and Unix
+             hosts, serial consoles) (D)
   -Vcolours  colours as letters: normal foreground, background, reverse
              foreground, background, separated by , or /; B blue, G green,
              R red, W white, + bright (-VW,B,B,W)
@@ -41,9 +45,11 @@ keys: the command menu takes Up, Down, Home, End, Enter or an item's letter,
 F1 for help and Esc to hang up and leave. In the terminal, typed keys go to
 the modem; F1 help, F2 full screen, F3 XModem send, F4 XModem receive, F5
 echo, F6 capture, F7 dial, F8 hang up, F9 auto answer, F10 back to the
-command menu; Shift-F1 or F12 stands in for Ctrl-Break and sends a break.
-Shift-F3 sends files by ZModem, YModem or XModem-1K, Shift-F4 receives by
-YModem, and a far end's sz is received by itself (ZModem).
+command menu, F11 the next emulation; Shift-F1 or F12 stands in for
+Ctrl-Break and sends a break. Shift-F3 sends files by ZModem, YModem or
+XModem-1K, Shift-F4 receives by YModem, and a far end's sz is received by
+itself (ZModem). In the ANSI emulations the cursor keys, Home, End, PgUp,
+PgDn, Ins and Del send VT/xterm sequences and Backspace sends DEL.
 
 environment:
   NORVDIAL_COM1    the serial device of COM1 (default /dev/ttyS0); net makes
