@@ -64,8 +64,8 @@ const ColouredFlood& coloured_flood() {
                           "\x1b[0m\x1b[01;34mdir%07d\x1b[0m  \x1b[01;32mrun.sh\x1b[0m  notes.txt  "
                           "\x1b[01;31marchive.tar.gz\x1b[0m  \x1b[01;36mlink\x1b[0m\r\n",
                           i);
-            std::snprintf(text, sizeof text,
-                          "dir%07d  run.sh  notes.txt  archive.tar.gz  link\n", i);
+            std::snprintf(text, sizeof text, "dir%07d  run.sh  notes.txt  archive.tar.gz  link\n",
+                          i);
             f.bytes += line;
             f.text_lines += text;
         }
@@ -89,7 +89,8 @@ long dumb_capture_size(const std::string& bytes) {
 // What capture in an ANSI emulation keeps of the coloured flood: its lines
 // of text, each ended by CR LF.
 long ansi_capture_size(const ColouredFlood& flood) {
-    long lines = static_cast<long>(std::count(flood.text_lines.begin(), flood.text_lines.end(), '\n'));
+    long lines =
+        static_cast<long>(std::count(flood.text_lines.begin(), flood.text_lines.end(), '\n'));
     return static_cast<long>(flood.text_lines.size()) + lines;
 }
 
@@ -266,9 +267,8 @@ void BM_CatFlood(benchmark::State& state) {
     std::string copy = line.dir + "/copy";
     for (auto _ : state) {
         std::string command = "exec cat < '" + line.port_path + "' > '" + copy + "'";
-        pid_t cat = testing_pty::spawn_program({"sh", "-c", "stty raw -echo < '" + line.port_path +
-                                                                "'; " + command},
-                                               line.dir);
+        pid_t cat = testing_pty::spawn_program(
+            {"sh", "-c", "stty raw -echo < '" + line.port_path + "'; " + command}, line.dir);
         if (!wait_for_size(copy, 0)) {
             state.SkipWithError("cat did not start");
             break;

@@ -5,7 +5,8 @@
 //   which libvterm would have ignored anyway;
 // - REP (CSI b) after a character of no width (a lone combining accent, a
 //   zero-width space, or before any character at all) repeats it for ever
-//   without moving: such a REP is cancelled (its final byte becomes CAN).
+//   without moving, and after one of two columns writes past the row's
+//   end: such a REP is cancelled (its final byte becomes CAN).
 // - a C1 control written as UTF-8 (U+0080-U+009F) has a width of -1 to
 //   libvterm, which then moves memory by that much (a crash): no byte
 //   sequence that could make one reaches it.
@@ -49,9 +50,9 @@ bool takes_no_column(char32_t ch) {
     }
 }
 
-// A byte of text, or one above 7Fh anywhere else: a character of no width
-// marks the last one so wherever it stands; only one of text that has a
-// width clears it. Where the two kinds of byte might be told apart otherwise
+// A byte of text, or one above 7Fh anywhere else: a character of other
+// than one column marks the last one so wherever it stands; only one of
+// text that has one column clears it. Where the two kinds of byte might be told apart otherwise
 // than libvterm does, a REP is cancelled rather than risked.
 void take_character_byte(InputGuard& guard, unsigned char byte, bool in_text) {
     char32_t out[2];
@@ -59,10 +60,10 @@ void take_character_byte(InputGuard& guard, unsigned char byte, bool in_text) {
     for (int i = 0; i < n; ++i) {
         // U+FFFD stands for a broken sequence, which libvterm may not
         // have printed at all.
-        if (takes_no_column(out[i]) || out[i] == U'\uFFFD')
-            guard.no_width_last = true;
+        if (takes_no_column(out[i]) || out[i] == U'\uFFFD' || host::char_width(out[i]) > 1)
+            guard.repeat_unsafe = true;
         else if (in_text)
-            guard.no_width_last = false;
+            guard.repeat_unsafe = false;
     }
 }
 
@@ -104,7 +105,7 @@ void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
             guard.state = InputGuard::text; // cancelled
         } else if (is_final(byte)) {
             guard.state = InputGuard::text;
-            if (byte == 'b' && guard.no_width_last)
+            if (byte == 'b' && guard.repeat_unsafe)
                 byte = cancel;
         } else if (is_parameter(byte)) {
             if (byte == ';' || byte == ':')
@@ -132,7 +133,6 @@ void take_byte(InputGuard& guard, unsigned char byte, std::string& out) {
 bool plain_ascii(char byte) {
     return byte >= 0x20 && byte < 0x7F;
 }
-
 
 // libvterm decodes UTF-8 over its text alone, whatever controls and
 // sequences come between the bytes, and where its text lies only it knows:
@@ -168,7 +168,7 @@ void guard_emulator_input(InputGuard& guard, const char* in, std::size_t size, s
             while (end < size && plain_ascii(in[end]))
                 ++end;
             out.append(in + i, end - i);
-            guard.no_width_last = false;
+            guard.repeat_unsafe = false;
             i = end - 1;
             continue;
         }

@@ -35,9 +35,9 @@ struct AnsiState {
     std::bitset<max_rows> damaged;
     VTermPos cursor{0, 0};
     InputGuard guard;
-    std::string utf8;    // a stretch of input in UTF-8, reused
-    std::string guarded; // the same as libvterm may take it
-    bool undrawn = false;     // the line's bytes have changed the screen since it was drawn
+    std::string utf8;          // a stretch of input in UTF-8, reused
+    std::string guarded;       // the same as libvterm may take it
+    bool undrawn = false;      // the line's bytes have changed the screen since it was drawn
     std::int64_t drawn_ms = 0; // when it was drawn last
 };
 AnsiState ansi;

@@ -186,6 +186,7 @@ TEST_F(AnsiTerminal, HostileSequencesChangeNothingButTheEmulatorsScreen) {
         {"broken UTF-8", "\xC3\xE2\x82\xF0\x9F\xFF\xFE"},
         {"the window's title asked back", "\x1b]0;rm -rf ~\a\x1b[21t\x1b[20t"},
         {"REP before any character", "\x1b[b\x1b[5b"},
+        {"REP of a wide character", ",\xEA\x8A\xBB\x1b[550b"},
         {"a C1 control in UTF-8, in insert mode", "\x1b[4h\xC2\x9A:\xC2\x85x\x1b[4l"},
         {"a C1 control in UTF-8 split by controls", "\x1b[4h\xC2\x04\x9A:\xC2\x1b[m\x9Ax\x1b[4l"},
         {"DEL inside an escape", std::string("\x1b\x7f\0[", 4) + many(";", 30) + "H"},

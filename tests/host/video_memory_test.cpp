@@ -68,7 +68,8 @@ TEST_F(VideoMemoryTest, TeletypeFloodLeavesWhatByteByByteWritingLeaves) {
         const char* name;
         std::string text;
     } cases[] = {
-        {"lines", [] {
+        {"lines",
+         [] {
              std::string t;
              for (int i = 0; i < 40; ++i)
                  t += "line " + std::to_string(i) + "\r\n";
@@ -77,7 +78,8 @@ TEST_F(VideoMemoryTest, TeletypeFloodLeavesWhatByteByByteWritingLeaves) {
         {"wrapping lines without line ends", std::string(76 * 30 + 5, 'w')},
         {"exactly the height", "\n\n\n\n\n\n\n\n\n\n\nx"},
         {"one less than the height", "\n\n\n\n\n\n\n\n\n\nx"},
-        {"carriage returns, backspaces and a bell", [] {
+        {"carriage returns, backspaces and a bell",
+         [] {
              std::string t;
              for (int i = 0; i < 30; ++i)
                  t += "abc\bd\ref\a" + std::string(i % 80, '.') + "\n";
