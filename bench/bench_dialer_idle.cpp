@@ -143,7 +143,8 @@ BENCHMARK(BM_DialerStepsOnVanishedPort)
 
 // norvdial on a pseudo-terminal of its own, COM1 on a silent socat line,
 // left alone after the keys (none: in its command menu).
-void run_idle(benchmark::State& state, const std::string& keys) {
+void run_idle(benchmark::State& state, const std::string& keys,
+              const std::vector<std::string>& args = {}) {
     if (bench::norvdial_path().empty()) {
         state.SkipWithError("norvdial is not built");
         return;
@@ -156,7 +157,7 @@ void run_idle(benchmark::State& state, const std::string& keys) {
     for (auto _ : state) {
         // Ended with SIGTERM when the iteration is over.
         bench::NorvdialPty program;
-        if (!program.start(peer.dir, {"NORVDIAL_COM1=" + peer.port_path}))
+        if (!program.start(peer.dir, {"NORVDIAL_COM1=" + peer.port_path}, args))
             break;
         int master = program.master;
         pid_t child = program.child;
@@ -195,11 +196,20 @@ void BM_NorvdialIdleInCommandMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_NorvdialIdleInCommandMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// In the terminal, which reads the line in 10 ms passes.
+// In the terminal, which sleeps until a key or the line's next bytes; and
+// the same in the UTF-8 ANSI emulation.
 void BM_NorvdialIdleInTerminal(benchmark::State& state) {
     run_idle(state, "t");
 }
 BENCHMARK(BM_NorvdialIdleInTerminal)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_NorvdialIdleInAnsiTerminal(benchmark::State& state) {
+    run_idle(state, "t", {"-TU"});
+}
+BENCHMARK(BM_NorvdialIdleInAnsiTerminal)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
