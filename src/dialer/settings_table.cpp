@@ -1,7 +1,5 @@
 #include "dialer/settings_table.hpp"
 
-#include "dialer/emulation.hpp"
-
 #include "screen/primitives.hpp"
 #include "serial/serial_port.hpp"
 
@@ -147,7 +145,7 @@ bool config_value_passes(const DialerSetting& setting, const char* kept, int cou
     case ConfigCheck::area_code:
         return count == setting.capacity && number > 100;
     case ConfigCheck::emulation:
-        return emulation_for_letter(kept[0], nullptr);
+        return kept[0] == 'D' || kept[0] == 'A' || kept[0] == 'U';
     }
     return false;
 }

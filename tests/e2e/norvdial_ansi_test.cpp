@@ -376,10 +376,11 @@ TEST(NorvdialAnsi, VttestScreensLookAsTmuxDrawsThem) {
                        sleeps(drawn_by_us) > our_before && waits_in_read(drawn_by_us);
             },
             10000));
-        if (steps[i].compared)
+        if (steps[i].compared) {
             EXPECT_TRUE(e2e::eventually([&] { return rows(*t) == rows(reference); }))
                 << "norvdial:\n"
                 << t->screen() << "tmux:\n"
                 << reference.screen();
+        }
     }
 }
