@@ -15,6 +15,7 @@
 #include "serial/xmodem.hpp"
 #include "serial/zmodem_autostart.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dialer {
@@ -292,7 +293,8 @@ int terminal_mode() {
             break;
         }
         unsigned char received[receive_size];
-        int count = serial::serial_read_available(received, receive_size);
+        // What the driver holds, without waiting (-1: lost, seen below).
+        int count = std::max(0, serial::serial_read_some(received, receive_size, 0));
         if (!autostart_receive(autostart, received, count))
             show_received(received, count);
         // The emulator's screen reaches video memory before the loop waits

@@ -5,9 +5,6 @@
 #include "host/clock.hpp"
 #include "host/keyboard.hpp"
 
-#include <algorithm>
-#include <cstring>
-
 namespace serial {
 
 namespace {
@@ -165,30 +162,6 @@ void serial_describe_terminal(const port::TerminalDescription& terminal) {
     state.terminal = terminal;
     if (state.open_port != 0)
         port::tty_describe_terminal(state.tty, terminal);
-}
-
-int serial_read_available(unsigned char* buffer, int size) {
-    int got = 0;
-    ReceiveRing& ring = state.ring;
-    // First what the ring holds, in order; then, once it is empty, what the
-    // kernel holds, straight into the buffer.
-    while (got < size && ring.count > 0) {
-        int run = std::min({size - got, static_cast<int>(ring.count), ring_size - ring.read_pos});
-        std::memcpy(buffer + got, ring.bytes + ring.read_pos, static_cast<std::size_t>(run));
-        ring.read_pos = (ring.read_pos + run) % ring_size;
-        ring.count = static_cast<std::int16_t>(ring.count - run);
-        got += run;
-    }
-    while (got < size && state.open_port != 0) {
-        int wanted = size - got;
-        long n = port::tty_read(state.tty, buffer + got, static_cast<std::size_t>(wanted));
-        if (n <= 0)
-            break;
-        got += static_cast<int>(n);
-        if (n < wanted)
-            break; // all the kernel had
-    }
-    return got;
 }
 
 int serial_wait_key_or_data(int timeout_ms) {

@@ -71,9 +71,6 @@ int serial_write(const void* bytes, int length);
 int serial_available();
 // The next unread byte; only while serial_available is above 0.
 int serial_get_byte();
-// Moves up to size received bytes into buffer without waiting: what the
-// ring holds and what the line has brought meanwhile. Result: the count.
-int serial_read_available(unsigned char* buffer, int size);
 // Reads up to *count bytes; *count becomes the number read. 0 when all
 // came, -1 when the time (in 10 ms steps, at least one) ran out first or the
 // port was lost.
