@@ -275,6 +275,17 @@ void ansi_move(AnsiView view) {
     vterm_set_size(ansi.vt.get(), view.rows, view.cols);
     VTermState* state = vterm_obtain_state(ansi.vt.get());
     vterm_state_get_cursorpos(state, &ansi.cursor);
+    // libvterm 0.1.4 moves the cursor up by the rows a shrink scrolls away,
+    // above the screen when it stood near the top: put it back on the
+    // screen, or the next character would be written outside it.
+    if (ansi.cursor.row < 0 || ansi.cursor.row >= view.rows || ansi.cursor.col < 0 ||
+        ansi.cursor.col >= view.cols) {
+        std::string home = "\x1b[" +
+                           std::to_string(std::clamp(ansi.cursor.row, 0, view.rows - 1) + 1) + ";" +
+                           std::to_string(std::clamp(ansi.cursor.col, 0, view.cols - 1) + 1) + "H";
+        vterm_input_write(ansi.vt.get(), home.data(), home.size());
+        vterm_state_get_cursorpos(state, &ansi.cursor);
+    }
     ansi.damaged.set();
     draw();
 }

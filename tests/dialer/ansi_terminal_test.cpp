@@ -239,10 +239,9 @@ TEST_F(AnsiTerminal, FullScreenViewIsTheEmulatorAtEightyByTwentyFour) {
     });
     run_terminal({pass});
     EXPECT_EQ(modem.receive(6), "\x1b[1;1R") << "the full view's home";
-    // Back in the modem window the emulator is 76 x 11 again: the far end
-    // gets the cursor inside it.
-    std::string answer = modem.receive(7);
-    EXPECT_EQ(answer.substr(0, 2), "\x1b[");
+    // Back in the modem window the emulator is 76 x 11 again: the cursor,
+    // at the top of the view, is on its first row.
+    EXPECT_EQ(modem.receive(6), "\x1b[1;1R");
     EXPECT_NE(screen_row(0).find("\xCD Modem \xCD"), std::string::npos) << "the boxes are back";
     EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
 }
