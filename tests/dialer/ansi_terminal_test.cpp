@@ -226,22 +226,22 @@ TEST_F(AnsiTerminal, FullScreenViewIsTheEmulatorAtEightyByTwentyFour) {
     dialer::use_modem_window();
     dialer::clear_text_window();
     modem_sends("top\r\n");
+    // In the full view a line of 80 on its 24th row, and where the cursor
+    // is; back in the modem window, where the cursor is once more.
     host::headless_push(host::keys::F2, [this] {
-        modem_sends("\x1b[24;1H" + std::string(80, '*') + "\x1b[1;1H\x1b[6n");
+        modem_sends("\x1b[24;1H" + std::string(80, '*') + "\x1b[24;40H\x1b[6n");
     });
     host::headless_push(pass);
     host::headless_push(host::keys::F2, [this] {
-        // The row the view showed last, and the cursor at the full view's
-        // bottom line.
         EXPECT_EQ(host::headless_text(23), std::string(80, '*'));
         EXPECT_EQ(host::headless_text(0, 0, 2), "top");
         modem_sends("\x1b[6n");
     });
     run_terminal({pass});
-    EXPECT_EQ(modem.receive(6), "\x1b[1;1R") << "the full view's home";
-    // Back in the modem window the emulator is 76 x 11 again: the cursor,
-    // at the top of the view, is on its first row.
-    EXPECT_EQ(modem.receive(6), "\x1b[1;1R");
+    // The view was 80 x 24; the modem window took its last 11 rows, the
+    // cursor on the last.
+    EXPECT_EQ(modem.receive(8 + 8), "\x1b[24;40R\x1b[11;40R");
+    EXPECT_EQ(window_row(11), std::string(76, '*'));
     EXPECT_NE(screen_row(0).find("\xCD Modem \xCD"), std::string::npos) << "the boxes are back";
     EXPECT_NE(screen_row(13).find("\xCD Command \xCD"), std::string::npos);
 }
