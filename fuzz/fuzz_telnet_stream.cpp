@@ -40,7 +40,8 @@ Received receive(const std::uint8_t* data, std::size_t size, std::size_t piece) 
         std::size_t port_before = to_port->size(), net_before = to_net->size();
         netmodem::telnet_link_receive(link, data + from, n);
         fuzz::require(to_port->size() - port_before <= 2 * n + 3, "data keeps its bound");
-        fuzz::require(to_net->size() - net_before <= 2 * n + 3, "replies keep their bound");
+        fuzz::require(to_net->size() - net_before <= 2 * n + 3 + netmodem::terminal_answer_bytes,
+                      "replies keep their bound");
         // Emptied as the modem's thread empties them.
         got.port += take(*to_port);
         got.net += take(*to_net);

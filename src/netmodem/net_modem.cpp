@@ -183,7 +183,8 @@ void serve(NetModem& m) {
             short events = 0;
             if (m.mode != ModemMode::online)
                 events = POLLRDHUP;
-            else if (m.to_port.room() >= 2 * chunk && m.to_net.room() >= 2 * chunk)
+            else if (m.to_port.room() >= 2 * chunk &&
+                     m.to_net.room() >= 2 * chunk + 3 + terminal_answer_bytes)
                 events = POLLIN;
             if (!m.to_net.empty())
                 events |= POLLOUT;

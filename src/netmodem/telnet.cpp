@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace netmodem {
 
@@ -91,6 +92,14 @@ void trace_negotiation(TelnetLink& link, const telnet_event_t& event) {
                trace_telnet_option(event.neg.telopt).c_str());
 }
 
+// Whether the far side's question may still be answered this call.
+bool may_answer(TelnetLink& link) {
+    if (link.terminal_answers >= terminal_answers_most)
+        return false;
+    ++link.terminal_answers;
+    return true;
+}
+
 // Our window size, as the far side's NAWS wants it: width and height, two
 // bytes each (libtelnet doubles a 255 among them).
 void send_window_size(TelnetLink& link) {
@@ -107,10 +116,11 @@ void send_window_size(TelnetLink& link) {
 // The far side asks for the terminal type (again, while it cycles through
 // the list a client may have): always the one name.
 void send_terminal_type(TelnetLink& link) {
-    const char* type = link.terminal.type.empty() ? "unknown" : link.terminal.type.c_str();
-    telnet_ttype_is(link.telnet.get(), type);
+    std::string type = link.terminal.type.empty() ? "unknown" : link.terminal.type;
+    type.resize(std::min(type.size(), terminal_name_most));
+    telnet_ttype_is(link.telnet.get(), type.c_str());
     if (link.trace)
-        trace_line(*link.trace, "telnet: we tell terminal type %s", type);
+        trace_line(*link.trace, "telnet: we tell terminal type %s", type.c_str());
 }
 
 void on_event(telnet_t*, telnet_event_t* event, void* user) {
@@ -143,11 +153,12 @@ void on_event(telnet_t*, telnet_event_t* event, void* user) {
             link.binary_out = event->type == TELNET_EV_DO;
         if (event->neg.telopt == TELNET_TELOPT_NAWS) {
             link.window_size_on = event->type == TELNET_EV_DO;
-            send_window_size(link);
+            if (link.window_size_on && may_answer(link))
+                send_window_size(link);
         }
         break;
     case TELNET_EV_TTYPE:
-        if (event->ttype.cmd == TELNET_TTYPE_SEND)
+        if (event->ttype.cmd == TELNET_TTYPE_SEND && may_answer(link))
             send_terminal_type(link);
         break;
     case TELNET_EV_ERROR:

@@ -358,6 +358,16 @@ TEST(NetModemTelnet, TerminalTypeAndWindowSizeWhenTheFarSideAsks) {
                 step.far_side.size());
         EXPECT_EQ(queue_text(*to_net), step.reply);
     }
+    // A far side that asks without end is answered a few times a call, so
+    // that its answers cannot flood the queue.
+    std::string ask("\xFF\xFA\x18\x01\xFF\xF0", 6), answer("\xFF\xFA\x18\x00"
+                                                           "ansi\xFF\xF0",
+                                                           10);
+    for (int i = 0; i < 40; ++i)
+        netmodem::telnet_link_receive(link, reinterpret_cast<const unsigned char*>(ask.data()),
+                                      ask.size());
+    EXPECT_EQ(queue_text(*to_net).size(), answer.size() * (netmodem::terminal_answers_most - 4))
+        << "four answers were given above";
     netmodem::telnet_link_stop(link);
 }
 

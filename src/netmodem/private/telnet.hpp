@@ -25,15 +25,16 @@ struct ModemTrace;
 
 struct TelnetLink {
     std::unique_ptr<telnet_t, TelnetFree> telnet;
-    ModemTrace* trace = nullptr;  // where negotiation is traced, if anywhere
-    ByteQueue* to_port = nullptr; // data for the computer
-    ByteQueue* to_net = nullptr;  // bytes for the far side
-    bool binary_out = false;      // the far side agreed to our binary
-    bool binary_in = false;       // the far side sends binary
-    bool cr_in = false;           // the last byte in was a CR (NVT CR NUL)
-    bool failed = false;          // the protocol state cannot go on
+    ModemTrace* trace = nullptr;        // where negotiation is traced, if anywhere
+    ByteQueue* to_port = nullptr;       // data for the computer
+    ByteQueue* to_net = nullptr;        // bytes for the far side
+    bool binary_out = false;            // the far side agreed to our binary
+    bool binary_in = false;             // the far side sends binary
+    bool cr_in = false;                 // the last byte in was a CR (NVT CR NUL)
+    bool failed = false;                // the protocol state cannot go on
     port::TerminalDescription terminal; // what the far side is told
     bool window_size_on = false;        // the far side asked for our window size
+    int terminal_answers = 0;           // answers given to its questions about it
     // libtelnet is between commands, so bytes up to the next IAC are plain
     // data and need not pass through it.
     bool between_commands = true;
@@ -46,9 +47,17 @@ struct TelnetLink {
 int telnet_link_start(TelnetLink& link, ByteQueue& to_port, ByteQueue& to_net,
                       ModemTrace* trace = nullptr);
 void telnet_link_stop(TelnetLink& link);
+// The far side's questions about the terminal (its type, its window size)
+// are answered this many times a call at most, so that their answers, of
+// at most terminal_answer_bytes in all, cannot be made to flood the queue.
+inline constexpr int terminal_answers_most = 16;
+inline constexpr std::size_t terminal_name_most = 40; // the longest a type is told
+inline constexpr std::size_t terminal_answer_bytes =
+    terminal_answers_most * (6 + terminal_name_most + 15);
+
 // Bytes from the far side: data into to_port, replies into to_net. Each
 // grows by at most 2 * size + 3 bytes (the 3 for a command begun in an
-// earlier read).
+// earlier read); the replies besides by the terminal's answers.
 void telnet_link_receive(TelnetLink& link, const unsigned char* data, std::size_t size);
 // Data from the computer for the far side, into to_net: at most 2 * size
 // bytes.
