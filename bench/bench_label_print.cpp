@@ -1,8 +1,9 @@
 // Printing 100,000 labels from a 1,000,000-line data file to a file: two
-// across, ten down, every record advance shown on the main screen. Headless,
-// and with the terminal presenter attached to a pseudo-terminal; 10,000
-// typeset into a PDF file, against the same labels written to a file in the
-// same run; and the peak memory of runs from 1,000 to 1,000,000 labels.
+// across, ten down, the main screen following the records. Headless, and
+// with the terminal presenter attached to a pseudo-terminal; the same run
+// against `cat` writing the same bytes; 10,000 typeset into a PDF file,
+// against the same labels written to a file in the same run; and the peak
+// memory of runs from 1,000 to 1,000,000 labels.
 #include "bench_label_pty.hpp"
 
 #include "label/main_screen.hpp"
@@ -17,9 +18,6 @@
 
 namespace {
 
-// Prints labels from the data file to the destination, again and again;
-// the size of what was written is the counter named size_counter. layout,
-// when given, changes the default layout once the module has started.
 // One run of the labels from the first record to the destination.
 void print_run(long labels, const char* destination) {
     label::set_text(label::settings().printer_destination, destination);
@@ -33,14 +31,24 @@ void print_run(long labels, const char* destination) {
     label::close_printer(label::Mode::label);
 }
 
-void print_labels(benchmark::State& state, long labels, bool terminal, const char* destination,
-                  const char* size_counter, void (*layout)() = nullptr) {
+// The screen (see attach_screen), the layout (the default, or what layout
+// makes of it once the module has started) and the main screen on the
+// large data file, open.
+std::unique_ptr<bench_label::PtyTerminal> open_data(bool terminal, void (*layout)() = nullptr) {
     std::string name = bench_label::data_file(1000000);
     auto pty = bench_label::attach_screen(terminal);
     if (layout)
         layout();
     label::draw_title_screen();
     label::open_merge_file(name.c_str());
+    return pty;
+}
+
+// Prints labels from the data file to the destination, again and again;
+// the size of what was written is the counter named size_counter.
+void print_labels(benchmark::State& state, long labels, bool terminal, const char* destination,
+                  const char* size_counter, void (*layout)() = nullptr) {
+    auto pty = open_data(terminal, layout);
     long bytes = 0;
     for (auto _ : state) {
         print_run(labels, destination);
@@ -66,6 +74,75 @@ BENCHMARK(BM_PrintLabels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The files the runs below write, removed before each, so that every run
+// writes a new file (emptying an old one has a cost of its own).
+const char* const outputs[] = {"LABELS.PRN", "LABELS.PDF", "CAT.PRN"};
+
+// A run and its yardstick on the data file, one after the other in each
+// iteration: their average times as NAME_ms and YARDSTICK_ms, and how many
+// times the yardstick's time the run takes as NAME_vs_YARDSTICK. Either
+// returns false when it did not run.
+template <typename Run, typename Yardstick>
+void time_against(benchmark::State& state, bool terminal, void (*layout)(), const std::string& name,
+                  Run run, const std::string& yardstick_name, Yardstick yardstick) {
+    auto pty = open_data(terminal, layout);
+    double run_seconds = 0, yardstick_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* output : outputs)
+            std::filesystem::remove(output);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        bool ran = run();
+        run_seconds += seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        ran = yardstick() && ran;
+        yardstick_seconds += seconds_since(start);
+        if (!ran) {
+            state.SkipWithError((name + " or " + yardstick_name + " did not run").c_str());
+            break;
+        }
+    }
+    label::close_merge_file();
+    state.counters[name + "_ms"] =
+        benchmark::Counter(run_seconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters[yardstick_name + "_ms"] =
+        benchmark::Counter(yardstick_seconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters[name + "_vs_" + yardstick_name] = run_seconds / yardstick_seconds;
+}
+
+// One run of labels to a file that must come out.
+bool print_file(long labels, const char* destination) {
+    print_run(labels, destination);
+    return std::filesystem::exists(destination);
+}
+
+// The labels printed to a file, and then `cat` writing the same bytes to
+// another: file_vs_cat is how many times cat's time the printing takes (the
+// limit is 3).
+void BM_FileAgainstCat(benchmark::State& state) {
+    long labels = state.range(0);
+    time_against(
+        state, state.range(1) != 0, nullptr, "file",
+        [labels] { return print_file(labels, "LABELS.PRN"); }, "cat",
+        [] {
+            return bench_label::run_tool({"cat", "LABELS.PRN"}, "CAT.PRN") &&
+                   std::filesystem::file_size("CAT.PRN") ==
+                       std::filesystem::file_size("LABELS.PRN");
+        });
+}
+
+BENCHMARK(BM_FileAgainstCat)
+    ->ArgNames({"labels", "terminal"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Labels typeset into a PDF file, three across on sheets of 30: how long a
 // user waits.
 void three_across_sheets() {
@@ -85,35 +162,14 @@ BENCHMARK(BM_PrintLabelsToPdf)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The same labels typeset into a PDF and written to a file, one after the
-// other in each iteration: pdf_vs_file is how many times the file's time the
-// PDF takes (the limit is 5).
+// The same labels typeset into a PDF and written to a file: pdf_vs_file is
+// how many times the file's time the PDF takes (the limit is 5).
 void BM_PdfAgainstFile(benchmark::State& state) {
     long labels = state.range(0);
-    std::string name = bench_label::data_file(1000000);
-    bench_label::attach_screen(false);
-    three_across_sheets();
-    label::draw_title_screen();
-    label::open_merge_file(name.c_str());
-    double pdf_seconds = 0, file_seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        print_run(labels, "LABELS.PRN");
-        file_seconds += seconds_since(start);
-        start = std::chrono::steady_clock::now();
-        print_run(labels, "LABELS.PDF");
-        pdf_seconds += seconds_since(start);
-    }
-    label::close_merge_file();
-    state.counters["file_ms"] =
-        benchmark::Counter(file_seconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["pdf_ms"] =
-        benchmark::Counter(pdf_seconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["pdf_vs_file"] = pdf_seconds / file_seconds;
+    time_against(
+        state, false, three_across_sheets, "pdf",
+        [labels] { return print_file(labels, "LABELS.PDF"); }, "file",
+        [labels] { return print_file(labels, "LABELS.PRN"); });
 }
 
 BENCHMARK(BM_PdfAgainstFile)
@@ -139,11 +195,7 @@ long run_peak_kib(long labels, const char* destination) {
 void BM_PrintLabelsPeakMemory(benchmark::State& state) {
     long labels = state.range(0);
     const char* destination = state.range(1) ? "LABELS.PDF" : "LABELS.PRN";
-    std::string name = bench_label::data_file(1000000);
-    bench_label::attach_screen(false);
-    three_across_sheets();
-    label::draw_title_screen();
-    label::open_merge_file(name.c_str());
+    open_data(false, three_across_sheets);
     long peak = 0;
     for (auto _ : state)
         peak = run_peak_kib(labels, destination);

@@ -13,8 +13,11 @@
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
+#include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace bench_label {
 
@@ -100,6 +106,25 @@ inline void start_label_module() {
 }
 
 using bench::PtyTerminal;
+
+// Runs a standard tool as a user would (found on the PATH, started afresh:
+// the start is part of its time), its standard output into output; true
+// when it ran and succeeded.
+inline bool run_tool(std::vector<std::string> args, const char* output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int status = 0;
+    bool ran = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+               waitpid(pid, &status, 0) == pid && status == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return ran;
+}
 
 // Peak resident memory of the process so far, in KiB.
 inline long max_rss_kib() {

@@ -10,15 +10,9 @@
 // never closes, opened and moved to its ends.
 #include "bench_label_pty.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
-
-extern char** environ;
 
 namespace {
 
@@ -58,21 +52,12 @@ void BM_OpenUnclosedQuote(benchmark::State& state) {
 void BM_WcLines(benchmark::State& state) {
     std::string name =
         bench_label::data_file(state.range(0), static_cast<bench_label::DataKind>(state.range(1)));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char wc[] = "wc", lines_flag[] = "-l";
-    char* argv[] = {wc, lines_flag, name.data(), nullptr};
     for (auto _ : state) {
-        pid_t pid;
-        int status = 0;
-        if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || status != 0) {
+        if (!bench_label::run_tool({"wc", "-l", name}, "/dev/null")) {
             state.SkipWithError("wc -l did not run");
             break;
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 BENCHMARK(BM_WcLines)
