@@ -73,6 +73,7 @@ bool DosFile::refill() {
     buffer_offset += static_cast<long>(fill);
     pos = 0;
     fill = 0;
+    no_ctrl_z_before = 0;
     ssize_t n;
     do {
         n = ::read(fd.fd, buffer, sizeof buffer);
@@ -128,13 +129,15 @@ std::span<const unsigned char> DosFile::read_block() {
     }
     std::size_t start = pos;
     std::size_t end = fill;
-    if (translation == Translation::text) {
-        const void* z = std::memchr(buffer + start, ctrl_z, end - start);
+    std::size_t from = start > no_ctrl_z_before ? start : std::size_t{no_ctrl_z_before};
+    if (translation == Translation::text && from < end) {
+        const void* z = std::memchr(buffer + from, ctrl_z, end - from);
         if (z) {
             end = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffer);
             ended = true;
             fill = end;
         }
+        no_ctrl_z_before = end;
     }
     pos = end;
     return {buffer + start, end - start};
@@ -173,6 +176,7 @@ int DosFile::jump_to(long offset) {
     buffer_offset = offset;
     pos = 0;
     fill = 0;
+    no_ctrl_z_before = 0;
     ended = false;
     read_failed = false;
     return 0;
@@ -240,12 +244,26 @@ int DosFile::write(const char* data, std::size_t size) {
         return -1;
     if (kind == Kind::null_device)
         return 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (fill + 2 > sizeof buffer && flush_writes() != 0)
+    // Runs between line feeds are copied whole; each LF becomes CR LF in
+    // text mode.
+    const bool text = translation == Translation::text;
+    while (size > 0) {
+        if (sizeof buffer - fill < 2 && flush_writes() != 0)
             return -1;
-        if (translation == Translation::text && data[i] == '\n')
+        std::size_t room = sizeof buffer - fill - 1; // a CR may go before the LF
+        std::size_t run = size < room ? size : room;
+        if (text)
+            if (const void* lf = std::memchr(data, '\n', run))
+                run = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+        bool line_end = text && data[run - 1] == '\n';
+        std::memcpy(buffer + fill, data, run - (line_end ? 1 : 0));
+        fill += run - (line_end ? 1 : 0);
+        if (line_end) {
             buffer[fill++] = '\r';
-        buffer[fill++] = static_cast<unsigned char>(data[i]);
+            buffer[fill++] = '\n';
+        }
+        data += run;
+        size -= run;
     }
     return 0;
 }

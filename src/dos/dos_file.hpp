@@ -118,6 +118,10 @@ struct DosFile final {
     long buffer_offset = 0; // raw file offset of buffer[0]
     host::ResetOnMove<std::size_t> pos;
     host::ResetOnMove<std::size_t> fill;
+    // Reading in text mode: buffer[0, no_ctrl_z_before) was searched and
+    // holds no Ctrl-Z, so that handing out blocks record by record looks at
+    // each byte once.
+    host::ResetOnMove<std::size_t> no_ctrl_z_before;
     unsigned char buffer[65536] = {};
 
     int take_buffered();

@@ -162,6 +162,32 @@ TEST_F(DosFiles, ShouldWriteLineEndsAsCrLfInTextModeOnly) {
     EXPECT_EQ(slurp("OUT.TXT"), "a\r\nb\r\nc\n");
 }
 
+// Written in pieces of every size around the buffer's: each LF becomes CR
+// LF wherever it falls, a buffer's end and a piece's end included.
+TEST_F(DosFiles, ShouldWriteEveryByteAcrossTheBuffersEnds) {
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26) + '\n';
+    text += "\n\nend";
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{61}, std::size_t{65535},
+                              std::size_t{65536}, std::size_t{65537}, text.size()}) {
+        for (auto translation : {dos::Translation::text, dos::Translation::raw}) {
+            {
+                dos::DosFile f = dos::dos_open("OUT.TXT", dos::OpenMode::write, translation);
+                for (std::size_t at = 0; at < text.size(); at += piece)
+                    ASSERT_EQ(f.write(text.data() + at, std::min(piece, text.size() - at)), 0);
+                ASSERT_EQ(f.close(), 0);
+            }
+            bool as_text = translation == dos::Translation::text;
+            EXPECT_TRUE(slurp("OUT.TXT") == (as_text ? crlf : text))
+                << "pieces of " << piece << (as_text ? ", text" : ", raw");
+        }
+    }
+}
+
 TEST_F(DosFiles, ShouldTreatDeviceNamesAsDevices) {
     for (const char* name : {"LPT1", "lpt2:", "Prn", "NUL", "nul:"})
         EXPECT_TRUE(dos::dos_is_device(name)) << name;
