@@ -27,10 +27,16 @@ int decode_utf8(const unsigned char* b, std::size_t size, char32_t* out, int cap
     host::Utf8Decoder decoder;
     char32_t decoded[2];
     int n = 0;
-    for (std::size_t i = 0; i < size && n < capacity; ++i)
+    for (std::size_t i = 0; i < size && n < capacity; ++i) {
+        // A run of ASCII between whole characters needs no decoder.
+        if (b[i] < 0x80 && decoder.pending == 0) {
+            out[n++] = b[i];
+            continue;
+        }
         for (int k = 0, got = host::utf8_decode_unicode(decoder, b[i], decoded); k < got; ++k)
             if (n < capacity)
                 out[n++] = decoded[k];
+    }
     if (n < capacity && host::utf8_finish_unicode(decoder, decoded) == 1)
         out[n++] = decoded[0];
     return n;

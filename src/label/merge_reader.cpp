@@ -49,15 +49,68 @@ template <typename Found> long scan_forward(MergeFile& m, ScanState s, Found&& f
     return stop;
 }
 
-// The rest of a record too long to keep: passed over to its end. The last
-// record runs to the end of data, and nothing follows it to be read.
-void skip_rest_of_record(MergeFile& m, ScanState s) {
-    if (m.stream.tell() >= m.last_line_offset)
-        return;
-    long end = scan_forward(m, s, [](long) { return false; });
-    if (end >= 0)
-        m.stream.seek(end);
+// Where the record a scan is in ends within data: the index of the line
+// feed that ends it, or size when it goes on past the data (s is then the
+// state after the data). 64 bytes at a time, the tail byte by byte.
+std::size_t record_end(ScanState& s, const unsigned char* data, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + chunk_size <= size; i += chunk_size)
+        if (std::uint64_t ends = scan_chunk(s, data + i, classify_chunk<PlainChunks>(data + i)))
+            return i + static_cast<std::size_t>(__builtin_ctzll(ends));
+    for (; i < size; ++i)
+        if (scan_byte(s, data[i]))
+            return i;
+    return size;
 }
+
+// A record's bytes as text mode reads them (the CR of a CR LF dropped),
+// the first raw_record_capacity kept.
+struct RecordBytes {
+    unsigned char* raw;
+    std::size_t kept = 0;
+    bool pending_cr = false; // a CR ended the last piece: its LF may follow
+    bool full = false;       // bytes were left out
+
+    void put(const unsigned char* data, std::size_t size) {
+        std::size_t room = raw_record_capacity - kept;
+        std::size_t take = size < room ? size : room;
+        std::memcpy(raw + kept, data, take);
+        kept += take;
+        full = full || take < size;
+    }
+    void add(const unsigned char* data, std::size_t size) {
+        static constexpr unsigned char cr = '\r';
+        if (size > 0 && pending_cr) {
+            pending_cr = false;
+            if (data[0] != '\n')
+                put(&cr, 1);
+        }
+        while (size > 0) {
+            const void* found = std::memchr(data, '\r', size);
+            std::size_t run =
+                found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data)
+                      : size;
+            put(data, run);
+            if (!found)
+                return;
+            if (run + 1 == size) {
+                pending_cr = true;
+                return;
+            }
+            if (data[run + 1] != '\n')
+                put(&cr, 1);
+            data += run + 1;
+            size -= run + 1;
+        }
+    }
+    // The record ended at a line feed (or at the end of data).
+    void finish(bool at_line_feed) {
+        static constexpr unsigned char cr = '\r';
+        if (pending_cr && !at_line_feed)
+            put(&cr, 1);
+        pending_cr = false;
+    }
+};
 
 // The record numbers the marks and the recent starts count, from the
 // file's first record, the header included.
@@ -225,17 +278,28 @@ void close_merge_file() {
 
 int read_record_text(MergeFile& m, char32_t* out) {
     ScanState s = ScanState::field_start;
-    std::size_t n = 0;
-    for (int c; (c = m.stream.get()) >= 0;) {
-        if (scan_byte(s, static_cast<unsigned char>(c)))
+    RecordBytes bytes{m.raw};
+    const long start = m.stream.tell();
+    bool at_line_feed = false;
+    for (;;) {
+        long at = m.stream.tell();
+        std::span<const unsigned char> block = m.stream.read_block();
+        if (block.empty())
             break;
-        if (n == sizeof m.raw) {
-            skip_rest_of_record(m, s);
+        std::size_t end = record_end(s, block.data(), block.size());
+        bytes.add(block.data(), end);
+        if (end < block.size()) {
+            at_line_feed = true;
+            m.stream.seek(at + static_cast<long>(end) + 1);
             break;
         }
-        m.raw[n++] = static_cast<unsigned char>(c);
+        // The rest of a record too long to keep is passed over to its end;
+        // but no end follows the text after the last one.
+        if (bytes.full && start >= m.last_line_offset)
+            break;
     }
-    int length = decode_text(m.charset, chosen_charset(), m.raw, n, out, record_capacity);
+    bytes.finish(at_line_feed);
+    int length = decode_text(m.charset, chosen_charset(), m.raw, bytes.kept, out, record_capacity);
     out[length] = U'\0';
     return length;
 }

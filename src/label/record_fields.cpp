@@ -12,9 +12,9 @@ bool blank_or_control(char32_t c) {
     return c <= U' ' || (c >= 0x80 && c <= 0x9F);
 }
 
-// The next comma from p, or the end of the text.
-std::size_t next_comma(const char32_t* text, std::size_t p, std::size_t length) {
-    while (p < length && text[p] != U',')
+// The next comma from p, or the NUL that ends the text.
+std::size_t next_comma(const char32_t* text, std::size_t p) {
+    while (text[p] && text[p] != U',')
         ++p;
     return p;
 }
@@ -23,21 +23,18 @@ std::size_t next_comma(const char32_t* text, std::size_t p, std::size_t length) 
 // itself with each doubled quote made one and each line break a blank;
 // returns where the closing quote was (or the end of the text) and leaves
 // the end of the field's text in text_end.
-std::size_t unquote(char32_t* text, std::size_t from, std::size_t length, std::size_t& text_end) {
+std::size_t unquote(char32_t* text, std::size_t from, std::size_t& text_end) {
     std::size_t out = from;
     std::size_t p = from;
-    while (p < length) {
-        char32_t c = text[p];
+    for (char32_t c; (c = text[p]) != U'\0'; ++p) {
         if (c == U'"') {
-            if (p + 1 < length && text[p + 1] == U'"') {
-                text[out++] = U'"';
-                p += 2;
-                continue;
-            }
-            break;
+            if (text[p + 1] != U'"')
+                break;
+            ++p; // a doubled quote is one
+        } else if (c == U'\n') {
+            c = U' ';
         }
-        text[out++] = c == U'\n' ? U' ' : c;
-        ++p;
+        text[out++] = c;
     }
     text_end = out;
     return p;
@@ -46,12 +43,9 @@ std::size_t unquote(char32_t* text, std::size_t from, std::size_t length, std::s
 
 int split_fields(char32_t* text, const char32_t* fields[], int max) {
     // A NUL read from the file ends the record's text.
-    std::size_t length = 0;
-    while (text[length])
-        ++length;
     std::size_t p = 0;
     int count = 0;
-    while (count < max && p < length) {
+    while (count < max && text[p]) {
         while (text[p] == U' ')
             ++p;
         std::size_t start = p;
@@ -60,16 +54,19 @@ int split_fields(char32_t* text, const char32_t* fields[], int max) {
         if (text[p] == U'"') {
             start = p + 1;
             // What follows the closing quote up to the comma is dropped.
-            end = next_comma(text, unquote(text, start, length, text_end), length);
+            end = next_comma(text, unquote(text, start, text_end));
         } else {
-            end = text_end = next_comma(text, p, length);
+            end = text_end = next_comma(text, p);
         }
+        bool more = text[end] != U'\0';
         while (start < text_end && text[start] == U' ')
             ++start;
         while (text_end > start && blank_or_control(text[text_end - 1]))
             --text_end;
         text[text_end] = U'\0';
         fields[count++] = text + start;
+        if (!more)
+            break;
         p = end + 1;
     }
     return count;

@@ -345,6 +345,39 @@ TEST_F(MergeFile, EndShowsTheLineWithoutALineEndNumberedAfterTheLast) {
     EXPECT_EQ(fields(), Fields{"one"});
 }
 
+// Records are read a buffer at a time: a CR LF split between two buffers
+// is still one line break, inside quotes and at a record's end, and a CR
+// alone stays in the text.
+TEST_F(MergeFile, ACrLfSplitBetweenTwoReadsIsOneLineBreak) {
+    constexpr std::size_t buffer = 65536;
+    const struct {
+        const char* what;
+        std::string record;
+        std::size_t cr_at; // where its first CR lies in it
+        Fields fields;
+    } cases[] = {
+        {"inside quotes", "\"q\r\nr\",s\r\n", 2, {"q r", "s"}},
+        {"at the end", "end,z\r\n", 5, {"end", "z"}},
+        {"alone", "lone\rcr,y\r\n", 4, {"lone\rcr", "y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Lines of 100 bytes up to where the CR falls on a buffer's last byte.
+        std::string padding;
+        long lines = 0;
+        for (; padding.size() + 100 <= buffer - 1 - c.cr_at; ++lines)
+            padding += std::string(98, 'p') + "\r\n";
+        padding += std::string(buffer - 1 - c.cr_at - padding.size() - 2, 'p') + "\r\n";
+        ASSERT_EQ(padding.size() + c.cr_at, buffer - 1);
+        open_data(padding + c.record + "after\r\n");
+        host::headless_type(std::to_string(lines + 2) + "\r");
+        label::move_to_record();
+        EXPECT_EQ(fields(), c.fields);
+        key(screen::key::pgdn);
+        EXPECT_EQ(fields(), Fields{"after"});
+    }
+}
+
 TEST_F(MergeFile, StepsBackOverEmptyLinesLongLinesAndCrLf) {
     std::string big(20000, 'b'); // longer than one backward scan step
     open_data("first\r\n\r\n" + big.substr(0, 1000) + "\r\n" + "x" + big + "\nlast\n");
