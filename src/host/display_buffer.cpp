@@ -107,10 +107,14 @@ void display_flush(bool force) {
         a.update();
 }
 
+bool display_frame_due() {
+    return buffer.adapter && monotonic_ms() - buffer.last_frame_ms >= frame_interval_ms;
+}
+
 void display_flush_lazy() {
     if (!buffer.adapter)
         return;
-    if (monotonic_ms() - buffer.last_frame_ms >= frame_interval_ms)
+    if (display_frame_due())
         display_flush(false);
     else
         buffer.pending = true;
@@ -159,6 +163,10 @@ void present_now() {
 
 void present_lazy() {
     display_flush_lazy();
+}
+
+bool frame_due() {
+    return display_frame_due();
 }
 
 } // namespace host

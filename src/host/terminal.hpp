@@ -37,5 +37,10 @@ void present_now();
 // Shows changed cells when the last frame is older than about 1/60 s;
 // otherwise within that time, during whatever the program waits for next.
 void present_lazy();
+// True when a terminal shows the screen and its last frame is about 1/60 s
+// old: what is drawn now is seen with the next present. A long run (a
+// record after record) draws what changes per item only then; without a
+// terminal (the headless screen) never.
+bool frame_due();
 
 } // namespace host

@@ -72,13 +72,16 @@ void use_field_names(bool on) {
     read_record();
 }
 
-void read_record() {
+void show_record_in_hand() {
     clear_data_window();
+    if (data_file_open())
+        show_record();
+}
+
+void read_record() {
     read_next_record();
-    if (!data_file_open())
-        return;
-    show_record();
-    host::present_lazy(); // long runs of records (printing, moving) stay visible
+    show_record_in_hand();
+    host::present_lazy();
 }
 
 void previous_record() {

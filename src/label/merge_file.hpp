@@ -52,6 +52,10 @@ void open_merge_file(const char* name);
 void close_merge_file();
 void ask_data_file();
 void read_record();
+// The data window as read_record leaves it, for the record in hand. A long
+// run of records (printing, moving far) reads without showing each and
+// shows the one in hand when the terminal is due a frame, and at its end.
+void show_record_in_hand();
 void step_back();
 void previous_record();
 void reshow_record();

@@ -40,20 +40,16 @@ std::size_t encode_character(PrintCharset charset, char32_t c, char* out) {
     return 1;
 }
 
-bool write_in_charset(const PrintSink& out, PrintCharset charset, const char32_t* text,
-                      std::size_t length) {
-    char bytes[max_character_bytes * 256];
-    while (length > 0) {
-        std::size_t take = length < 256 ? length : 256;
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < take; ++i)
-            n += encode_character(charset, text[i], bytes + n);
-        if (!out(bytes, n))
-            return false;
-        text += take;
-        length -= take;
+std::size_t encode_text(PrintCharset charset, const char32_t* text, std::size_t length, char* out) {
+    char* at = out;
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) // the same byte in either charset
+            *at++ = static_cast<char>(c);
+        else
+            at += encode_character(charset, c, at);
     }
-    return true;
+    return static_cast<std::size_t>(at - out);
 }
 
 } // namespace label

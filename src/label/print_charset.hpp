@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 namespace label {
 
@@ -28,11 +27,9 @@ PrintCharset print_charset(bool typeset);
 // max_character_bytes) and returns the bytes written.
 std::size_t encode_character(PrintCharset charset, char32_t c, char* out);
 
-// Where printed text goes; false when it cannot take it.
-using PrintSink = std::function<bool(const char* data, std::size_t size)>;
-
-// Writes text to the sink in the charset. False on a failed write.
-bool write_in_charset(const PrintSink& out, PrintCharset charset, const char32_t* text,
-                      std::size_t length);
+// Writes length characters of text in the charset into out (room for
+// max_character_bytes each) and returns the bytes written.
+std::size_t encode_text(PrintCharset charset, const char32_t* text, std::size_t length,
+                        char* out);
 
 } // namespace label

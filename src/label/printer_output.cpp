@@ -163,6 +163,7 @@ int open_job(Mode mode) {
         return 1;
     p.charset = print_charset(p.typesetting);
     p.pending = {};
+    p.out_fill = 0;
     print_control_string(setup_string(mode));
     return 0;
 }
@@ -191,8 +192,21 @@ int open_destination(Mode mode) {
     return 0;
 }
 
+// Hands the bytes gathered to the typesetter or the destination.
+void flush_output() {
+    PrintState& p = the_state;
+    if (p.out_fill == 0)
+        return;
+    if (p.pdf.is_open())
+        typeset::pdf_text(p.pdf, p.out_bytes, p.out_fill);
+    else
+        p.destination.write(p.out_bytes, p.out_fill);
+    p.out_fill = 0;
+}
+
 // Drops the job in hand, its PDF and all: nothing of it is printed.
 void give_up_job() {
+    the_state.out_fill = 0;
     typeset::pdf_abandon(the_state.pdf);
     the_state.destination.discard();
 }
@@ -222,6 +236,7 @@ bool finish_pdf() {
 bool hand_over_job() {
     PrintState& p = the_state;
     print_control_string(reset_string(p.run_mode));
+    flush_output();
     if (!finish_pdf())
         return false;
     for (;;) {
@@ -293,6 +308,7 @@ void reset_print_state() {
     the_state.labels = {};
     the_state.envelopes = {};
     the_state.copies_placed = 0;
+    the_state.screen_behind = false;
 }
 
 int open_label_printer() {
@@ -324,6 +340,7 @@ int open_envelope_printer() {
 }
 
 void close_printer(Mode mode) {
+    catch_up_screen();
     // With pause on, the last page's job may have gone before the prompt.
     if (!the_state.destination.is_open())
         return;
@@ -361,13 +378,40 @@ void show_print_totals() {
 }
 
 namespace {
+constexpr std::size_t out_capacity = sizeof PrintState::out_bytes;
+
+// Room for size more bytes in the gathered output (at most its capacity).
+char* output_room(std::size_t size) {
+    PrintState& p = the_state;
+    if (out_capacity - p.out_fill < size)
+        flush_output();
+    return p.out_bytes + p.out_fill;
+}
+
 // Every byte printed goes out here: into the job's PDF when it is typeset,
 // else to the destination.
-bool send_bytes(const char* data, std::size_t size) {
+void send_bytes(const char* data, std::size_t size) {
     PrintState& p = the_state;
-    if (p.pdf.is_open())
-        return typeset::pdf_text(p.pdf, data, size);
-    return p.destination.write(data, size) == 0;
+    while (size > 0) {
+        std::size_t take = size < out_capacity ? size : out_capacity;
+        std::memcpy(output_room(take), data, take);
+        p.out_fill += take;
+        data += take;
+        size -= take;
+    }
+}
+
+// count copies of a byte.
+void send_repeated(char byte, int count) {
+    PrintState& p = the_state;
+    while (count > 0) {
+        std::size_t take = static_cast<std::size_t>(count) < out_capacity
+                               ? static_cast<std::size_t>(count)
+                               : out_capacity;
+        std::memset(output_room(take), byte, take);
+        p.out_fill += take;
+        count -= static_cast<int>(take);
+    }
 }
 } // namespace
 
@@ -376,16 +420,28 @@ void print_codes(const char* bytes) {
 }
 
 void print_chars(const char32_t* text) {
-    write_in_charset(send_bytes, the_state.charset, text, text_length(text));
+    PrintState& p = the_state;
+    constexpr std::size_t most = out_capacity / max_character_bytes;
+    for (std::size_t length = text_length(text); length > 0;) {
+        std::size_t take = length < most ? length : most;
+        p.out_fill += encode_text(p.charset, text, take, output_room(take * max_character_bytes));
+        text += take;
+        length -= take;
+    }
 }
 
 void expand_prefix(char* out, char* source, int limit) {
+    if (!source[0]) { // most lines have none
+        out[0] = '\0';
+        return;
+    }
     if (!the_state.typesetting) {
         expand_codes(out, source, limit, the_state.charset);
         return;
     }
     char32_t text[printer_string_capacity + 1];
-    int n = expand_line(text, source, limit < printer_string_capacity ? limit : printer_string_capacity);
+    int n = expand_line(text, source,
+                        limit < printer_string_capacity ? limit : printer_string_capacity);
     std::size_t at = 0;
     for (int i = 0; i < n; ++i)
         at += encode_character(PrintCharset::utf8, text[i], out + at);
@@ -393,22 +449,15 @@ void expand_prefix(char* out, char* source, int limit) {
 }
 
 void print_blanks(int count) {
-    static const char blanks[] = "                                                                ";
-    constexpr int run = sizeof blanks - 1;
-    while (count > 0) {
-        int n = count < run ? count : run;
-        send_bytes(blanks, static_cast<std::size_t>(n));
-        count -= n;
-    }
+    send_repeated(' ', count);
 }
 
 void print_line_ends(int count) {
-    for (int i = 0; i < count; ++i)
-        send_bytes("\n", 1);
+    send_repeated('\n', count);
 }
 
 void print_form_feed() {
-    send_bytes("\f", 1);
+    send_repeated('\f', 1);
 }
 
 bool printer_ok() {
@@ -426,6 +475,11 @@ bool escape_pressed() {
 
 bool wait_for_paper(const char* prompt) {
     PrintState& p = the_state;
+    catch_up_screen();
+    // The page printed so far reaches a printer before the next sheet is
+    // asked for.
+    flush_output();
+    p.destination.flush();
     // Sheets fed by hand: what is printed goes out before the next prompt.
     if (p.destination.to_spooler() && p.pending.pages > 0 && !hand_over_job())
         return false;
@@ -444,8 +498,21 @@ bool wait_for_paper(const char* prompt) {
 }
 
 void advance_record() {
-    read_record();
+    // Drawing every record would cost more than printing it: the screen
+    // follows a frame at a time.
+    read_next_record();
+    the_state.screen_behind = true;
+    if (host::frame_due())
+        catch_up_screen();
+}
+
+void catch_up_screen() {
+    if (!the_state.screen_behind)
+        return;
+    the_state.screen_behind = false;
+    show_record_in_hand();
     paint_main_screen();
+    host::present_lazy();
 }
 
 } // namespace label

@@ -1,5 +1,6 @@
 // Moving through the merge data file: the navigation keys, the browsing loop,
 // the record number prompt and the data file name prompt.
+#include "host/terminal.hpp"
 #include "label/main_screen.hpp"
 #include "label/merge_file.hpp"
 #include "label/private/merge_state.hpp"
@@ -54,6 +55,17 @@ void view_records() {
     clear_row(12, 1, 78);
 }
 
+namespace {
+// A record passed on the way: shown only when the terminal is due a frame.
+void pass_record() {
+    read_next_record();
+    if (host::frame_due()) {
+        show_record_in_hand();
+        host::present_lazy();
+    }
+}
+} // namespace
+
 void move_to_record() {
     if (!data_file_open())
         return;
@@ -71,16 +83,17 @@ void move_to_record() {
     } else if (n > m.line_ends) {
         seek_last_line();
         read_record();
-    } else if (2 * m.current / 3 > n) {
-        rewind_merge_file();
-        while (m.current < n)
-            read_record();
-    } else if (n >= m.current) {
-        while (m.current < n)
-            read_record();
     } else {
-        while (m.current > n)
-            previous_record();
+        // From the top when the record lies before two thirds of the way.
+        if (2 * m.current / 3 > n)
+            rewind_merge_file();
+        while (m.current > n) {
+            back_to_previous();
+            pass_record();
+        }
+        while (m.current < n)
+            pass_record();
+        show_record_in_hand();
     }
 }
 

@@ -17,6 +17,8 @@ void display_detach();
 // Sends the changed cells and the cursor now; force repaints every cell.
 // Without an adapter it does nothing.
 void display_flush(bool force);
+// True when an adapter is attached and the last frame is a frame time old.
+bool display_frame_due();
 // Flushes when the last frame is a frame time old; otherwise the frame is
 // pending.
 void display_flush_lazy();

@@ -62,6 +62,12 @@ struct PrintState {
     // Copies of the record in hand already placed on labels; the count
     // carries over a page end, so every record gets its copies once.
     int copies_placed;
+    // Records were read since the screen last showed the one in hand.
+    bool screen_behind;
+    // Printed bytes on their way to the destination (or the typesetter),
+    // handed over some kilobytes at a time instead of piece by piece.
+    char out_bytes[8192];
+    std::size_t out_fill;
 };
 
 PrintState& print_state();
@@ -104,8 +110,11 @@ bool escape_pressed();
 // before it, so that sheets fed by hand print one by one; false too when
 // that job, or the next, cannot be had.
 bool wait_for_paper(const char* prompt);
-// Advances to the next record while printing; the screen follows.
+// Advances to the next record while printing. The screen follows when the
+// terminal is due a frame; catch_up_screen shows the record in hand and
+// the main screen at once, as every wait on the user and the run's end do.
 void advance_record();
+void catch_up_screen();
 
 // 0 go on, 1 stop.
 int print_label_page(long last);
