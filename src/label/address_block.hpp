@@ -9,6 +9,12 @@ namespace label {
 // Expands an address line into at most limit characters and a NUL; returns
 // the characters written. The line's own bytes are code page 437.
 int expand_line(char32_t* out, char* source, int limit);
+// The same, and whole receives the length the line would have without the
+// limit, its trailing blanks and control characters cut: more than the
+// characters written when the limit cut the line. A byte 0 made by an
+// escape ends the line for both; the characters written up to it are
+// returned.
+int expand_line(char32_t* out, char* source, int limit, int* whole);
 // The same for printer codes (set-up and reset strings, prefix lines): the
 // line's bytes and escapes as they are, the fields' characters in the
 // charset given, at most limit of either. out holds max_character_bytes *

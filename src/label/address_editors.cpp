@@ -28,6 +28,7 @@ struct EditorSpec {
     const char* data_topic;
     const char* prefix_topic;
     Expansion data_expansion; // prefix parts are never expanded
+    LinePart data_use;        // how the printing takes the data parts
     int marker_col;           // where Tab writes "(Prefix)" or "(Data)  "
 };
 
@@ -71,8 +72,10 @@ void run_editor(const EditorSpec& spec) {
         bool expanded = !on_prefix && expands(spec.data_expansion);
         screen::scroll_window(6, spec.window_col, 10, spec.window_col + shown_width - 1,
                               screen::normal_attr(), 0);
+        clear_cut_marks(spec.window_col);
         for (int i = 0; i < address_lines; ++i)
-            put_address_line(6 + i, spec.window_col, intense, part_text(part, i), expanded);
+            put_address_line(6 + i, spec.window_col, intense, part_text(part, i), expanded,
+                             on_prefix ? LinePart::codes : spec.data_use);
 
         // The field holds what fits in the window: edit_field cuts a longer
         // line from an options file to it.
@@ -95,22 +98,25 @@ void run_editor(const EditorSpec& spec) {
 
 void edit_prefix_lines() {
     run_editor({"Prefix Lines", 4, "Esc When Done", 55, left_window_col, Part::label_prefix,
-                Part::label_prefix, "prefix", "prefix", Expansion::never, 0});
+                Part::label_prefix, "prefix", "prefix", Expansion::never, LinePart::codes, 0});
 }
 
 void edit_address_lines() {
     run_editor({"To Address: (Data)", 43, "Esc When Done", 55, right_window_col, Part::label_data,
-                Part::label_data, "addlines", "addlines", Expansion::with_data_file, 0});
+                Part::label_data, "addlines", "addlines", Expansion::with_data_file,
+                LinePart::label_data, 0});
 }
 
 void edit_from_address() {
     run_editor({"'From' Address: (Data)", 4, envelope_hint, 2, left_window_col, Part::from_data,
-                Part::from_prefix, "retaddr", "retxaddr", Expansion::always, 20});
+                Part::from_prefix, "retaddr", "retxaddr", Expansion::always,
+                LinePart::envelope_data, 20});
 }
 
 void edit_to_address() {
     run_editor({"'To' Address: (Data)", 43, envelope_hint, 2, right_window_col, Part::to_data,
-                Part::to_prefix, "toaddr", "toxaddr", Expansion::always, 57});
+                Part::to_prefix, "toaddr", "toxaddr", Expansion::always, LinePart::envelope_data,
+                57});
 }
 
 } // namespace label

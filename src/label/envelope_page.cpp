@@ -3,6 +3,7 @@
 #include "label/address_block.hpp"
 #include "label/merge_file.hpp"
 #include "label/printing.hpp"
+#include "label/private/line_fit.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
 #include "label/private/record_text.hpp"
@@ -13,12 +14,13 @@
 namespace label {
 
 namespace {
-constexpr int envelope_text = 78;
+constexpr int envelope_text = envelope_line_capacity;
 
 struct AddressLines {
     // Printer codes, as the destination takes them.
     char prefix[address_lines][max_character_bytes * envelope_text + 1];
     char32_t data[address_lines][envelope_text + 1];
+    LineFit fit[address_lines];
 };
 
 // Drops the lines whose data is empty, prefix and all, moving the lines below
@@ -31,11 +33,14 @@ void close_up(AddressLines& a) {
         if (kept != i) {
             std::memcpy(a.prefix[kept], a.prefix[i], sizeof a.prefix[i]);
             std::memcpy(a.data[kept], a.data[i], sizeof a.data[i]);
+            a.fit[kept] = a.fit[i];
         }
         ++kept;
     }
-    for (int i = kept; i < address_lines; ++i)
+    for (int i = kept; i < address_lines; ++i) {
         a.prefix[i][0] = a.data[i][0] = '\0';
+        a.fit[i] = {};
+    }
     // "+" keeps an empty line in its place.
     for (int i = 0; i < address_lines; ++i)
         if (a.data[i][0] == U'+' && !a.data[i][1])
@@ -46,9 +51,12 @@ void close_up(AddressLines& a) {
 int print_address_line(const AddressLines& a, int top, int n) {
     if (n < top || n >= top + address_lines)
         return 0;
+    const LineFit& fit = a.fit[n - top];
+    if (fit.whole > fit.length)
+        note_cut_line();
     print_codes(a.prefix[n - top]);
-    print_chars(a.data[n - top]);
-    return static_cast<int>(text_length(a.data[n - top]));
+    print_chars(a.data[n - top], static_cast<std::size_t>(fit.length));
+    return fit.length;
 }
 
 // Up to K envelopes of the record in hand; false when one was not printed,
@@ -68,9 +76,9 @@ int print_envelope() {
     for (int i = 0; i < address_lines; ++i) {
         EnvelopeLine& line = settings().envelope_block[i];
         expand_prefix(from.prefix[i], line.from_prefix, envelope_text);
-        expand_line(from.data[i], line.from_data, envelope_text);
+        from.fit[i] = envelope_line(from.data[i], line.from_data);
         expand_prefix(to.prefix[i], line.to_prefix, envelope_text);
-        expand_line(to.data[i], line.to_data, envelope_text);
+        to.fit[i] = envelope_line(to.data[i], line.to_data);
         if (to.data[i][0])
             any_to = true;
     }

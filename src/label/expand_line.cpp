@@ -11,6 +11,7 @@
 #include "label/private/record_text.hpp"
 #include "screen/primitives.hpp"
 
+#include <limits>
 #include <string>
 
 namespace label {
@@ -94,6 +95,31 @@ struct TextSink {
     void character(char32_t c) { out[count++] = c; }
 };
 
+// The same, counting on past the limit: the length of the whole expansion
+// with its trailing blanks and control characters cut, as a printed line's
+// are. A NUL ends the line, as it ends the text.
+struct MeasuringSink {
+    char32_t* out;
+    int limit;
+    int count = 0;
+    int whole = 0;
+    bool ended = false;
+    void character(char32_t c) {
+        if (ended)
+            return;
+        if (c == U'\0') {
+            ended = true;
+            return;
+        }
+        if (count < limit)
+            out[count] = c;
+        ++count;
+        if (c > U' ')
+            whole = count;
+    }
+    void byte(unsigned char b) { character(line_character(b)); }
+};
+
 struct CodeSink {
     char* out;
     PrintCharset fields_in;
@@ -115,6 +141,15 @@ int expand_line(char32_t* out, char* source, int limit) {
     expand(sink, source, limit);
     out[sink.count] = U'\0';
     return sink.count;
+}
+
+int expand_line(char32_t* out, char* source, int limit, int* whole) {
+    MeasuringSink sink{out, limit};
+    expand(sink, source, std::numeric_limits<int>::max());
+    int written = sink.count < limit ? sink.count : limit;
+    out[written] = U'\0';
+    *whole = sink.whole;
+    return written;
 }
 
 int expand_codes(char* out, char* source, int limit, PrintCharset fields_in) {

@@ -4,61 +4,58 @@
 #include "label/address_block.hpp"
 #include "label/merge_file.hpp"
 #include "label/printing.hpp"
+#include "label/private/line_fit.hpp"
 #include "label/private/merge_state.hpp"
 #include "label/private/print_state.hpp"
 #include "label/private/record_text.hpp"
 #include "screen/primitives.hpp"
 #include "screen/toolkit_state.hpp"
 
-#include <cstring>
-
 namespace label {
 
 namespace {
 constexpr int max_across = 6;
-constexpr int label_text = 40;
 
-using LabelText = char32_t[address_lines][label_text + 1];
+// One label of the row being composed: its five lines, each with its
+// length and its whole line's (see LineFit), closed up.
+struct Label {
+    char32_t text[address_lines][typed_line_capacity + 1];
+    LineFit fit[address_lines];
+};
 
-// Removes the empty lines of a label, moving the lines below them up.
-void close_up(LabelText& label) {
+// Lines from on are empty.
+void empty_lines(Label& label, int from) {
+    for (int i = from; i < address_lines; ++i) {
+        label.text[i][0] = U'\0';
+        label.fit[i] = {};
+    }
+}
+
+// Fills a label from the label block and closes it up: its empty lines go,
+// the lines below them moving up.
+void fill_label(Label& label) {
+    bool expanded = data_file_open(); // else the manual address as typed
     int kept = 0;
     for (int i = 0; i < address_lines; ++i) {
-        trim_text(label[i]);
-        if (label[i][0] && kept != i)
-            std::memcpy(label[kept], label[i], sizeof label[i]);
-        if (label[i][0])
-            ++kept;
+        LineFit fit = label_line(label.text[kept], settings().label_block[i].data, expanded);
+        if (fit.length > 0)
+            label.fit[kept++] = fit;
     }
-    for (int i = kept; i < address_lines; ++i)
-        label[i][0] = '\0';
+    empty_lines(label, kept);
 }
 
-void fill_label(LabelText& label) {
-    for (int i = 0; i < address_lines; ++i) {
-        char* data = settings().label_block[i].data;
-        if (data_file_open()) {
-            expand_line(label[i], data, 37);
-            continue;
-        }
-        line_text(label[i], data, label_text); // the manual address as typed
-    }
-}
-
-void print_label_line(LabelText* row, int across, int d) {
+void print_label_line(const Label* row, int across, int d) {
     const LabelNumbers& n = print_state().labels;
-    char prefix[max_character_bytes * 37 + 1];
-    expand_prefix(prefix, settings().label_block[d].prefix, 37);
+    char prefix[max_character_bytes * label_line_capacity + 1];
+    expand_prefix(prefix, settings().label_block[d].prefix, label_line_capacity);
     print_codes(prefix);
     print_blanks(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0);
     for (int k = 0; k < across; ++k) {
-        char32_t* text = row[k][d];
-        int length = static_cast<int>(text_length(text));
-        if (n.label_width > 0 && length > n.label_width - 1) {
-            length = n.label_width - 1;
-            text[length] = U'\0';
-        }
-        print_chars(text);
+        const LineFit& fit = row[k].fit[d];
+        int length = printed_on_label(fit.length, n.label_width);
+        if (fit.whole > length)
+            note_cut_line();
+        print_chars(row[k].text[d], static_cast<std::size_t>(length));
         if (k < across - 1)
             print_blanks(n.label_width - length);
     }
@@ -85,10 +82,13 @@ int print_label_page(long last) {
     lines += top;
     int labels_on_page = 0;
     for (int rows = 0; rows < n.down;) {
-        LabelText row[max_across] = {};
+        Label row[max_across];
         for (int k = 0; k < across; ++k) {
-            if (data_file_open() && record_past(last))
+            if (data_file_open() && record_past(last)) {
+                for (; k < across; ++k)
+                    empty_lines(row[k], 0); // the rest of the row stays empty
                 break;
+            }
             fill_label(row[k]);
             ++labels_on_page;
             if (++placed >= n.copies && data_file_open()) {
@@ -96,8 +96,6 @@ int print_label_page(long last) {
                 placed = 0;
             }
         }
-        for (int k = 0; k < across; ++k)
-            close_up(row[k]);
 
         for (int d = 0; d < n.label_height; ++d) {
             if (d < address_lines) {

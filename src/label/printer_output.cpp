@@ -251,6 +251,7 @@ bool hand_over_job() {
         if (result == 0) {
             p.sent.pieces += p.pending.pieces;
             p.sent.pages += p.pending.pages;
+            p.sent.cut_lines += p.pending.cut_lines;
             p.pending = {};
             return true;
         }
@@ -358,19 +359,46 @@ void note_printed(long pieces, long pages) {
     the_state.pending.pages += pages;
 }
 
+void note_cut_line() {
+    ++the_state.pending.cut_lines;
+}
+
+namespace {
+const char* plural(long count) {
+    return count == 1 ? "" : "s";
+}
+} // namespace
+
 void show_print_totals() {
     PrintState& p = the_state;
     if (!p.totals_due)
         return;
     p.totals_due = false;
-    char text[96];
+    const PrintTotals& t = p.sent;
+    char text[160];
+    int n;
     if (p.run_mode == Mode::label)
-        std::snprintf(text, sizeof text, "%ld Label%s On %ld Page%s Printed", p.sent.pieces,
-                      p.sent.pieces == 1 ? "" : "s", p.sent.pages, p.sent.pages == 1 ? "" : "s");
+        n = std::snprintf(text, sizeof text, "%ld Label%s On %ld Page%s Printed", t.pieces,
+                          plural(t.pieces), t.pages, plural(t.pages));
     else
-        std::snprintf(text, sizeof text, "%ld Envelope%s Printed", p.sent.pieces,
-                      p.sent.pieces == 1 ? "" : "s");
-    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " - Press Any Key");
+        n = std::snprintf(text, sizeof text, "%ld Envelope%s Printed", t.pieces, plural(t.pieces));
+    constexpr const char* press = " - Press Any Key";
+    constexpr int row_room = 77; // row 12 from column 2
+    const int press_length = static_cast<int>(std::strlen(press));
+    if (t.cut_lines > 0) {
+        // Said when there were any; in fewer words on a run of millions.
+        for (const char* words : {" Cut To Fit", " Cut"}) {
+            int m = std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                                  ", %ld Line%s%s", t.cut_lines, plural(t.cut_lines), words);
+            if (n + m + press_length <= row_room) {
+                n += m;
+                break;
+            }
+            text[n] = '\0';
+        }
+    }
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%s", press);
+    text[row_room] = '\0';
     clear_row(12, 1, 78);
     screen::put_text(12, 2, screen::reverse_attr(), text);
     screen::read_key();
@@ -419,10 +447,10 @@ void print_codes(const char* bytes) {
     send_bytes(bytes, std::strlen(bytes));
 }
 
-void print_chars(const char32_t* text) {
+void print_chars(const char32_t* text, std::size_t length) {
     PrintState& p = the_state;
     constexpr std::size_t most = out_capacity / max_character_bytes;
-    for (std::size_t length = text_length(text); length > 0;) {
+    while (length > 0) {
         std::size_t take = length < most ? length : most;
         p.out_fill += encode_text(p.charset, text, take, output_room(take * max_character_bytes));
         text += take;

@@ -17,15 +17,9 @@ void line_text(char32_t* out, const char* line, std::size_t capacity) {
     out[n] = U'\0';
 }
 
-void trim_text(char32_t* text) {
-    std::size_t n = text_length(text);
-    while (n > 0 && text[n - 1] <= U' ')
-        --n;
-    text[n] = U'\0';
-}
-
-void put_record_text(int row, int col, int attr, std::u32string_view text, int width) {
-    screen::put_unicode(row, col, attr, text, width < 0 ? static_cast<int>(text.size()) : width);
+int put_record_text(int row, int col, int attr, std::u32string_view text, int width) {
+    return screen::put_unicode(row, col, attr, text,
+                               width < 0 ? static_cast<int>(text.size()) : width);
 }
 
 void append_shown(std::u32string& shown, std::u32string_view text) {

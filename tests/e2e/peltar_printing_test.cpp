@@ -82,6 +82,33 @@ TEST(PeltarPrintingE2E, PrintsARangeOfLabelsToAFileWithTheDefaultLayout) {
     EXPECT_EQ(out.find("Maria"), std::string::npos) << "record 4 is outside the range";
 }
 
+// A company name longer than a label's 37 characters: its window marks it,
+// it prints cut, and the totals say so.
+TEST(PeltarPrintingE2E, ALineCutToFitIsMarkedAndCounted) {
+    TempDir dir;
+    const std::string company = "Consolidated Widget Manufacturing Company"; // 41
+    std::ofstream(dir.path / "LONG.CSV") << "Ann Lee," << company << ",1 Elm St\r\n"
+                                         << "Bob Ray,Acme,2 Oak St\r\n";
+    TmuxSession t({peltar(), "L", "NOSUCH", "long.csv"}, dir.str());
+    ASSERT_TRUE(t.wait_for("Ann Lee"));
+    // Row 7 holds the company's line: ► on the frame beside it, none beside
+    // the name's.
+    EXPECT_NE(t.line(7).find(company.substr(0, 37) + "\u25BA"), std::string::npos) << t.screen();
+    EXPECT_NE(t.line(6).find("Ann Lee" + std::string(30, ' ') + "\u2502"), std::string::npos)
+        << t.screen();
+    ASSERT_TRUE(send_output_to_labels_out(t));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_until_gone("Where To Send Printed Output"));
+    ASSERT_TRUE(e2e::start_label_run(t, "", ""));
+    ASSERT_TRUE(t.wait_for("2 Labels On 1 Page Printed, 1 Line Cut To Fit - Press Any Key"))
+        << t.screen();
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Main Menu"));
+    ASSERT_EQ(quit_peltar(t), 0);
+    std::string out = slurp(dir.path / "LABELS.OUT");
+    EXPECT_NE(out.find(company.substr(0, 37) + "   Acme\r\n"), std::string::npos);
+}
+
 TEST(PeltarPrintingE2E, PrintsASamplePageThroughTheSystemPrintSpooler) {
     std::string why;
     auto cups = PrivateCups::start(&why);

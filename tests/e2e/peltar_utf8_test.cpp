@@ -129,7 +129,10 @@ TEST(PeltarUtf8E2E, TakesTheFieldsByTheHeaderAndPrintsEveryLetterOfEachRecord) {
     ASSERT_TRUE(t.wait_until_gone("Exit To Main Menu"));
 
     ASSERT_TRUE(e2e::start_label_run(t, "1", "", "4")) << t.screen();
-    ASSERT_TRUE(t.wait_for("4 Labels On 1 Page Printed - Press Any Key")) << t.screen();
+    // The company name loses its end to the label's pitch, and the totals
+    // say so.
+    ASSERT_TRUE(t.wait_for("4 Labels On 1 Page Printed, 1 Line Cut To Fit - Press Any Key"))
+        << t.screen();
     t.type(" ");
     ASSERT_TRUE(t.wait_for("Main Menu"));
     ASSERT_EQ(e2e::quit_peltar(t), 0);

@@ -20,16 +20,6 @@ class EnvelopePage : public LabelTest {
         start(label::Mode::envelope);
         label::set_text(settings().envelopes.pause, "NO");
     }
-    static void to_lines(std::vector<const char*> lines) {
-        for (int i = 0; i < 5; ++i)
-            label::set_text(settings().envelope_block[i].to_data,
-                            i < static_cast<int>(lines.size()) ? lines[i] : "");
-    }
-    static void from_lines(std::vector<const char*> lines) {
-        for (int i = 0; i < 5; ++i)
-            label::set_text(settings().envelope_block[i].from_data,
-                            i < static_cast<int>(lines.size()) ? lines[i] : "");
-    }
     static void number(char* field, const char* value) {
         label::set_text(field, label::number_capacity + 1, value);
     }

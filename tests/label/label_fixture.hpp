@@ -69,6 +69,25 @@ class LabelTest : public ::testing::Test {
         label::set_text(label::settings().printer_destination, "OUT.PRN");
     }
 
+    // One part of the five lines of an address block (part(i) is line i's
+    // text): the lines given, the rest empty.
+    template <typename Part> static void set_lines(Part part, std::vector<const char*> lines) {
+        for (int i = 0; i < 5; ++i)
+            label::set_text(part(i), i < static_cast<int>(lines.size()) ? lines[i] : "");
+    }
+    static void label_lines(std::vector<const char*> lines) {
+        set_lines(
+            [](int i) -> auto& { return label::settings().label_block[i].data; }, lines);
+    }
+    static void to_lines(std::vector<const char*> lines) {
+        set_lines(
+            [](int i) -> auto& { return label::settings().envelope_block[i].to_data; }, lines);
+    }
+    static void from_lines(std::vector<const char*> lines) {
+        set_lines(
+            [](int i) -> auto& { return label::settings().envelope_block[i].from_data; }, lines);
+    }
+
     // One label of one line a page, the page ended by a form feed.
     static void one_label_a_page() {
         label::LabelSettings& l = label::settings().labels;

@@ -33,10 +33,12 @@ struct EnvelopeNumbers {
     bool pause;
 };
 
-// Labels (or envelopes) and pages printed.
+// Labels (or envelopes) and pages printed, and the address lines on them
+// that were cut to fit.
 struct PrintTotals {
     long pieces;
     long pages;
+    long cut_lines;
 };
 
 struct PrintState {
@@ -85,11 +87,13 @@ int open_envelope_printer();
 void close_printer(Mode mode);
 // Counts what was printed into the job being collected.
 void note_printed(long pieces, long pages);
+// Counts an address line printed cut to fit.
+void note_cut_line();
 
 // Writes to the open destination (line ends become CR LF): printer codes
 // and the program's own text as bytes, record text in the run's charset.
 void print_codes(const char* bytes);
-void print_chars(const char32_t* text);
+void print_chars(const char32_t* text, std::size_t length);
 void print_blanks(int count);
 void print_line_ends(int count);
 void print_form_feed();

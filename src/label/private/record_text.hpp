@@ -1,5 +1,5 @@
 // Record text (Unicode, NUL-terminated) where the label program handles it:
-// its length, the cut of a closed-up label line, and its place on the screen.
+// its length, and its place on the screen.
 #pragma once
 
 #include <string>
@@ -18,12 +18,9 @@ char32_t line_character(unsigned char b);
 // A stored line as text: at most capacity characters and a NUL.
 void line_text(char32_t* out, const char* line, std::size_t capacity);
 
-// Cuts trailing blanks and control characters, as trim_right does a stored line.
-void trim_text(char32_t* text);
-
 // Writes record text at (row, col) as itself, one character a cell, cut at
-// width cells (negative: as long as the text).
-void put_record_text(int row, int col, int attr, std::u32string_view text, int width = -1);
+// width cells (negative: as long as the text); returns the cells written.
+int put_record_text(int row, int col, int attr, std::u32string_view text, int width = -1);
 // Appends the text without the characters that take no cell on the screen
 // (combining marks and the like), so that counting its characters counts
 // the cells it takes.
