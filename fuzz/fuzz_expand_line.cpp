@@ -49,6 +49,7 @@ void set_fields(const std::uint8_t* data, std::size_t size) {
             m.split[fill + i] = m.names_split[fill + i] = data[start + i];
         m.split[fill + length] = m.names_split[fill + length] = U'\0';
         m.fields[m.field_count] = m.split + fill;
+        m.field_lengths[m.field_count] = static_cast<int>(length);
         m.names[m.field_count++] = m.names_split + fill;
         fill += length + 1;
         start = end + 1;

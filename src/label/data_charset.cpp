@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace label {
 
 namespace {
@@ -21,21 +25,54 @@ constexpr char32_t windows_1252_80[32] = {
     0x02DC,      0x2122,      0x0161, 0x203A, 0x0153, replacement, 0x017E, 0x0178,
 };
 
+// Widens the run of ASCII bytes at b[i] into out[n], sixteen at a time
+// while sixteen are plain; stops at the first byte of 80h or above, or when
+// size or capacity is reached.
+void widen_ascii(const unsigned char* b, std::size_t size, std::size_t& i, char32_t* out, int& n,
+                 int capacity) {
+    // Locals, which the stores into out cannot touch.
+    std::size_t at = i;
+    std::size_t count = static_cast<std::size_t>(n);
+    const std::size_t room = static_cast<std::size_t>(capacity);
+#if defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 16 <= size && count + 16 <= room) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        auto* to = reinterpret_cast<__m128i*>(out + count);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+        at += 16;
+        count += 16;
+    }
+#endif
+    while (at < size && count < room && b[at] < 0x80)
+        out[count++] = b[at++];
+    i = at;
+    n = static_cast<int>(count);
+}
+
 // Well-formed UTF-8; a broken sequence gives U+FFFD and its next byte is
 // taken afresh.
 int decode_utf8(const unsigned char* b, std::size_t size, char32_t* out, int capacity) {
     host::Utf8Decoder decoder;
     char32_t decoded[2];
     int n = 0;
-    for (std::size_t i = 0; i < size && n < capacity; ++i) {
+    for (std::size_t i = 0; i < size && n < capacity;) {
         // A run of ASCII between whole characters needs no decoder.
-        if (b[i] < 0x80 && decoder.pending == 0) {
-            out[n++] = b[i];
+        if (decoder.pending == 0 && b[i] < 0x80) {
+            widen_ascii(b, size, i, out, n, capacity);
             continue;
         }
         for (int k = 0, got = host::utf8_decode_unicode(decoder, b[i], decoded); k < got; ++k)
             if (n < capacity)
                 out[n++] = decoded[k];
+        ++i;
     }
     if (n < capacity && host::utf8_finish_unicode(decoder, decoded) == 1)
         out[n++] = decoded[0];
@@ -109,10 +146,11 @@ int decode_text(DataCharset charset, void* named, const unsigned char* bytes, st
     }
     int n = 0;
     for (std::size_t i = 0; i < size && n < capacity; ++i) {
+        widen_ascii(bytes, size, i, out, n, capacity);
+        if (i == size || n == capacity)
+            break;
         unsigned char b = bytes[i];
-        if (b < 0x80)
-            out[n++] = b;
-        else if (charset == DataCharset::cp437)
+        if (charset == DataCharset::cp437)
             out[n++] = host::cp437_glyph[b];
         else
             out[n++] = b < 0xA0 ? windows_1252_80[b - 0x80] : b;

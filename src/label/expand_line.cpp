@@ -11,7 +11,7 @@
 #include "label/private/record_text.hpp"
 #include "screen/primitives.hpp"
 
-#include <limits>
+#include <algorithm>
 #include <string>
 
 namespace label {
@@ -21,6 +21,17 @@ namespace {
 // number as before, or else the name between the brackets, blanks around
 // it dropped. Returns the field's number; 0 (nothing) when it names none.
 long field_reference(const unsigned char*& s) {
+    // The common form first: digits right up to the '>'.
+    if (*s >= '0' && *s <= '9') {
+        const unsigned char* p = s;
+        long value = 0;
+        for (; *p >= '0' && *p <= '9' && value < 100000; ++p)
+            value = value * 10 + (*p - '0');
+        if (*p == '>') {
+            s = p + 1;
+            return value;
+        }
+    }
     const char* after = nullptr;
     const char* text = reinterpret_cast<const char*>(s);
     long value = parse_long(text, &after);
@@ -47,19 +58,17 @@ long field_reference(const unsigned char*& s) {
 }
 
 // The expansion, written through a sink that takes the line's bytes and
-// the fields' text and says when limit units are written.
-template <typename Sink> void expand(Sink& out, char* source, int limit) {
+// the fields' texts and says when it is full.
+template <typename Sink> void expand(Sink& out, char* source) {
     screen::trim_right(source);
     const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
-    while (out.count < limit && *s) {
+    while (!out.full() && *s) {
         unsigned char c = *s;
         if (c == '<') {
             ++s;
             long field = field_reference(s);
             if (field >= 1 && field <= field_count())
-                for (const char32_t* f = field_text(static_cast<int>(field)); *f && out.count < limit;
-                     ++f)
-                    out.character(*f);
+                out.field(field_view(static_cast<int>(field)));
         } else if (c == '^') {
             if (!s[1])
                 break;
@@ -88,11 +97,18 @@ template <typename Sink> void expand(Sink& out, char* source, int limit) {
     }
 }
 
+// At most limit characters; a NUL from an escape ends the text there.
 struct TextSink {
     char32_t* out;
+    int limit;
     int count = 0;
+    bool full() const { return count >= limit; }
     void byte(unsigned char b) { out[count++] = line_character(b); }
-    void character(char32_t c) { out[count++] = c; }
+    void field(std::u32string_view f) {
+        std::size_t take = std::min(f.size(), static_cast<std::size_t>(limit - count));
+        std::copy_n(f.data(), take, out + count);
+        count += static_cast<int>(take);
+    }
 };
 
 // The same, counting on past the limit: the length of the whole expansion
@@ -104,9 +120,9 @@ struct MeasuringSink {
     int count = 0;
     int whole = 0;
     bool ended = false;
-    void character(char32_t c) {
-        if (ended)
-            return;
+    bool full() const { return ended; }
+    void byte(unsigned char b) {
+        char32_t c = line_character(b);
         if (c == U'\0') {
             ended = true;
             return;
@@ -117,35 +133,49 @@ struct MeasuringSink {
         if (c > U' ')
             whole = count;
     }
-    void byte(unsigned char b) { character(line_character(b)); }
+    void field(std::u32string_view f) {
+        int length = static_cast<int>(f.size());
+        int room = count < limit ? limit - count : 0;
+        std::copy_n(f.data(), length < room ? length : room, out + count);
+        for (int k = length; k > 0; --k)
+            if (f[k - 1] > U' ') {
+                whole = count + k;
+                break;
+            }
+        count += length;
+    }
 };
 
+// Printer codes: at most limit units (bytes of the line, characters of the
+// fields).
 struct CodeSink {
     char* out;
+    int limit;
     PrintCharset fields_in;
-    int count = 0;      // units: bytes of the line, characters of the fields
+    int count = 0;
     std::size_t at = 0; // bytes written
+    bool full() const { return count >= limit; }
     void byte(unsigned char b) {
         out[at++] = static_cast<char>(b);
         ++count;
     }
-    void character(char32_t c) {
-        at += encode_character(fields_in, c, out + at);
-        ++count;
+    void field(std::u32string_view f) {
+        for (std::size_t i = 0; i < f.size() && count < limit; ++i, ++count)
+            at += encode_character(fields_in, f[i], out + at);
     }
 };
 } // namespace
 
 int expand_line(char32_t* out, char* source, int limit) {
-    TextSink sink{out};
-    expand(sink, source, limit);
+    TextSink sink{out, limit};
+    expand(sink, source);
     out[sink.count] = U'\0';
     return sink.count;
 }
 
 int expand_line(char32_t* out, char* source, int limit, int* whole) {
     MeasuringSink sink{out, limit};
-    expand(sink, source, std::numeric_limits<int>::max());
+    expand(sink, source);
     int written = sink.count < limit ? sink.count : limit;
     out[written] = U'\0';
     *whole = sink.whole;
@@ -153,8 +183,8 @@ int expand_line(char32_t* out, char* source, int limit, int* whole) {
 }
 
 int expand_codes(char* out, char* source, int limit, PrintCharset fields_in) {
-    CodeSink sink{out, fields_in};
-    expand(sink, source, limit);
+    CodeSink sink{out, limit, fields_in};
+    expand(sink, source);
     out[sink.at] = '\0';
     return static_cast<int>(sink.at);
 }

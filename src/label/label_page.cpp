@@ -46,18 +46,20 @@ void fill_label(Label& label) {
 
 void print_label_line(const Label* row, int across, int d) {
     const LabelNumbers& n = print_state().labels;
-    char prefix[max_character_bytes * label_line_capacity + 1];
-    expand_prefix(prefix, settings().label_block[d].prefix, label_line_capacity);
-    print_codes(prefix);
+    if (char* source = settings().label_block[d].prefix; source[0]) {
+        char prefix[max_character_bytes * label_line_capacity + 1];
+        expand_prefix(prefix, source, label_line_capacity);
+        print_codes(prefix);
+    }
     print_blanks(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0);
     for (int k = 0; k < across; ++k) {
         const LineFit& fit = row[k].fit[d];
         int length = printed_on_label(fit.length, n.label_width);
         if (fit.whole > length)
             note_cut_line();
-        print_chars(row[k].text[d], static_cast<std::size_t>(length));
-        if (k < across - 1)
-            print_blanks(n.label_width - length);
+        // Every label but the last is padded to the pitch.
+        print_padded(row[k].text[d], static_cast<std::size_t>(length),
+                     k < across - 1 ? n.label_width : 0);
     }
     print_line_ends(1);
 }

@@ -22,6 +22,7 @@ const char* data_file_name();
 // range).
 int field_count();
 const char32_t* field_text(int n);
+std::u32string_view field_view(int n);
 // The number of the field the header record names so, in any case; 0 when
 // no header was read or it names no such field.
 int field_number(std::u32string_view name);

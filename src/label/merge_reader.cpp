@@ -216,6 +216,12 @@ const char32_t* field_text(int n) {
     return the_file.fields[n - 1];
 }
 
+std::u32string_view field_view(int n) {
+    if (n < 1 || n > the_file.field_count)
+        return {};
+    return {the_file.fields[n - 1], static_cast<std::size_t>(the_file.field_lengths[n - 1])};
+}
+
 int field_number(std::u32string_view name) {
     const MergeFile& m = the_file;
     for (int i = 0; i < m.name_count; ++i)
@@ -315,7 +321,7 @@ void read_next_record() {
     int length = read_record_text(m, m.record);
     ++m.current;
     std::memcpy(m.split, m.record, (static_cast<std::size_t>(length) + 1) * sizeof(char32_t));
-    m.field_count = split_fields(m.split, m.fields, max_fields);
+    m.field_count = split_fields(m.split, m.fields, max_fields, m.field_lengths);
 }
 
 void step_back() {

@@ -432,6 +432,14 @@ void send_bytes(const char* data, std::size_t size) {
 // count copies of a byte.
 void send_repeated(char byte, int count) {
     PrintState& p = the_state;
+    if (count > 0 && static_cast<std::size_t>(count) <= out_capacity - p.out_fill) {
+        // A few bytes, as a line's margin or padding is: no call for them.
+        char* at = p.out_bytes + p.out_fill;
+        for (int i = 0; i < count; ++i)
+            at[i] = byte;
+        p.out_fill += static_cast<std::size_t>(count);
+        return;
+    }
     while (count > 0) {
         std::size_t take = static_cast<std::size_t>(count) < out_capacity
                                ? static_cast<std::size_t>(count)
@@ -456,6 +464,22 @@ void print_chars(const char32_t* text, std::size_t length) {
         text += take;
         length -= take;
     }
+}
+
+void print_padded(const char32_t* text, std::size_t length, int width) {
+    PrintState& p = the_state;
+    std::size_t pad =
+        width > static_cast<int>(length) ? static_cast<std::size_t>(width) - length : 0;
+    if (length * max_character_bytes + pad > out_capacity - p.out_fill) {
+        print_chars(text, length);
+        send_repeated(' ', static_cast<int>(pad));
+        return;
+    }
+    char* at = p.out_bytes + p.out_fill;
+    at += encode_text(p.charset, text, length, at);
+    for (std::size_t i = 0; i < pad; ++i)
+        at[i] = ' ';
+    p.out_fill = static_cast<std::size_t>(at + pad - p.out_bytes);
 }
 
 void expand_prefix(char* out, char* source, int limit) {

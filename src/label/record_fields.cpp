@@ -4,6 +4,10 @@
 // one. A line break inside a field is one blank: an address line is one line.
 #include "label/private/merge_state.hpp"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace label {
 
 namespace {
@@ -12,11 +16,31 @@ bool blank_or_control(char32_t c) {
     return c <= U' ' || (c >= 0x80 && c <= 0x9F);
 }
 
-// The next comma from p, or the NUL that ends the text.
-std::size_t next_comma(const char32_t* text, std::size_t p) {
-    while (text[p] && text[p] != U',')
+// Where the first of the characters a and b, or the NUL that ends the
+// text, stands from p on.
+std::size_t find_stop(const char32_t* text, std::size_t p, char32_t a, char32_t b) {
+#if defined(__x86_64__)
+    // Four at a time: the text has room to be read past its NUL.
+    const __m128i va = _mm_set1_epi32(static_cast<int>(a));
+    const __m128i vb = _mm_set1_epi32(static_cast<int>(b));
+    const __m128i zero = _mm_setzero_si128();
+    for (;; p += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, va), _mm_cmpeq_epi32(v, vb)),
+                                   _mm_cmpeq_epi32(v, zero));
+        if (int mask = _mm_movemask_epi8(hit))
+            return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)) / 4);
+    }
+#else
+    while (text[p] && text[p] != a && text[p] != b)
         ++p;
     return p;
+#endif
+}
+
+// The next comma from p, or the NUL that ends the text.
+std::size_t next_comma(const char32_t* text, std::size_t p) {
+    return find_stop(text, p, U',', U',');
 }
 
 // The text of a quoted field from just after its opening quote, copied onto
@@ -24,8 +48,22 @@ std::size_t next_comma(const char32_t* text, std::size_t p) {
 // returns where the closing quote was (or the end of the text) and leaves
 // the end of the field's text in text_end.
 std::size_t unquote(char32_t* text, std::size_t from, std::size_t& text_end) {
-    std::size_t out = from;
+    // Until a doubled quote the text stays where it is.
     std::size_t p = from;
+    for (;;) {
+        p = find_stop(text, p, U'"', U'\n');
+        if (text[p] == U'\n') {
+            text[p++] = U' ';
+            continue;
+        }
+        if (text[p] != U'"' || text[p + 1] != U'"') {
+            text_end = p;
+            return p;
+        }
+        break;
+    }
+    // After one, each character moves back over the quotes made one.
+    std::size_t out = p;
     for (char32_t c; (c = text[p]) != U'\0'; ++p) {
         if (c == U'"') {
             if (text[p + 1] != U'"')
@@ -41,7 +79,7 @@ std::size_t unquote(char32_t* text, std::size_t from, std::size_t& text_end) {
 }
 } // namespace
 
-int split_fields(char32_t* text, const char32_t* fields[], int max) {
+int split_fields(char32_t* text, const char32_t* fields[], int max, int* lengths) {
     // A NUL read from the file ends the record's text.
     std::size_t p = 0;
     int count = 0;
@@ -64,6 +102,8 @@ int split_fields(char32_t* text, const char32_t* fields[], int max) {
         while (text_end > start && blank_or_control(text[text_end - 1]))
             --text_end;
         text[text_end] = U'\0';
+        if (lengths)
+            lengths[count] = static_cast<int>(text_end - start);
         fields[count++] = text + start;
         if (!more)
             break;

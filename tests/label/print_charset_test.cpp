@@ -5,6 +5,8 @@
 // gets UTF-8: print_destination_test.)
 #include "label_fixture.hpp"
 
+#include "host/cp437.hpp"
+#include "label/data_charset.hpp"
 #include "label/print_charset.hpp"
 #include "label/printing.hpp"
 
@@ -113,6 +115,41 @@ TEST_F(PrintCharset, EachWayOfChoosingTheCharset) {
         open_data(c.data);
         print_run();
         EXPECT_EQ(printed(), c.expected);
+    }
+}
+
+// Runs of ASCII are taken many characters at a time: every character comes
+// out as one at a time would give it, wherever a letter beyond ASCII (or
+// the end) falls in the run, both ways.
+TEST(TextCoding, RunsOfAsciiAroundALetterBeyondItComeOutWhole) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t letter = 0; letter <= length; ++letter) {
+            std::u32string text;
+            for (std::size_t i = 0; i < length; ++i)
+                text += i == letter ? U'\u0142' : static_cast<char32_t>('a' + i % 26);
+            for (auto charset : {label::PrintCharset::utf8, label::PrintCharset::cp437}) {
+                std::string one_by_one;
+                for (char32_t c : text) {
+                    char bytes[label::max_character_bytes];
+                    one_by_one.append(bytes, label::encode_character(charset, c, bytes));
+                }
+                std::string encoded(text.size() * label::max_character_bytes, '\0');
+                encoded.resize(label::encode_text(charset, text.data(), text.size(), encoded.data()));
+                ASSERT_EQ(encoded, one_by_one) << length << " " << letter;
+
+                // And back: UTF-8 as it was, code page 437 with its "?".
+                auto from = charset == label::PrintCharset::utf8 ? label::DataCharset::utf8
+                                                                 : label::DataCharset::cp437;
+                std::u32string decoded(encoded.size() + 1, U'\0');
+                decoded.resize(static_cast<std::size_t>(label::decode_text(
+                    from, nullptr, reinterpret_cast<const unsigned char*>(encoded.data()),
+                    encoded.size(), decoded.data(), static_cast<int>(decoded.size()))));
+                std::u32string expected = text;
+                if (charset == label::PrintCharset::cp437 && letter < length)
+                    expected[letter] = U'?';
+                ASSERT_TRUE(decoded == expected) << length << " " << letter;
+            }
+        }
     }
 }
 

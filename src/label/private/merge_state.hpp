@@ -14,6 +14,10 @@
 
 namespace label {
 
+// Characters a text given to split_fields has room for past its NUL: it is
+// looked through four characters at a time.
+inline constexpr int split_slack = 3;
+
 // A record's bytes kept for decoding: enough for record_capacity characters
 // of any set, none of which takes more than four bytes.
 inline constexpr int raw_record_capacity = 4 * record_capacity;
@@ -85,10 +89,11 @@ struct MergeFile {
     // header record's field names.
     unsigned char raw[raw_record_capacity];
     char32_t record[record_capacity + 1];
-    char32_t split[record_capacity + 1];
+    char32_t split[record_capacity + 1 + split_slack];
     const char32_t* fields[max_fields];
+    int field_lengths[max_fields];
     int field_count;
-    char32_t names_split[record_capacity + 1];
+    char32_t names_split[record_capacity + 1 + split_slack];
     const char32_t* names[max_fields];
     int name_count;
 };
@@ -137,8 +142,10 @@ void start_at_record_in_hand();
 // before a field skipped, trailing blanks and control characters cut, a
 // field opened by a double quote running to the next lone one ("" inside
 // is one quote, a line break one blank) and losing what follows it up to
-// the comma. At most max; a NUL ends the text. Returns the count.
-int split_fields(char32_t* text, const char32_t* fields[], int max);
+// the comma. At most max; a NUL ends the text, which has room for
+// split_slack characters after it. Returns the count; lengths, when given,
+// receives each field's length.
+int split_fields(char32_t* text, const char32_t* fields[], int max, int* lengths = nullptr);
 
 // A record number or a field reference: leading blanks, optional sign,
 // digits; no digits give 0. Unlike decimal_value it skips no tabs and keeps

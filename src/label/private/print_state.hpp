@@ -94,6 +94,8 @@ void note_cut_line();
 // and the program's own text as bytes, record text in the run's charset.
 void print_codes(const char* bytes);
 void print_chars(const char32_t* text, std::size_t length);
+// The text, then blanks up to width characters.
+void print_padded(const char32_t* text, std::size_t length, int width);
 void print_blanks(int count);
 void print_line_ends(int count);
 void print_form_feed();
