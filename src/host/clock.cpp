@@ -23,9 +23,9 @@ LocalTime local_time() {
 
 namespace {
 
-std::int64_t real_monotonic_ms() {
+std::int64_t real_monotonic_ms(clockid_t clock = CLOCK_MONOTONIC) {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    ::clock_gettime(clock, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
@@ -37,13 +37,21 @@ struct ClockRate {
 };
 ClockRate clock_rate;
 
-} // namespace
-
-std::int64_t monotonic_ms() {
-    std::int64_t real = real_monotonic_ms();
+// The test clock's time for a real reading.
+std::int64_t scaled(std::int64_t real) {
     if (clock_rate.rate == 1)
         return real;
     return clock_rate.scaled_origin + (real - clock_rate.real_origin) * clock_rate.rate;
+}
+
+} // namespace
+
+std::int64_t monotonic_ms() {
+    return scaled(real_monotonic_ms());
+}
+
+std::int64_t coarse_monotonic_ms() {
+    return scaled(real_monotonic_ms(CLOCK_MONOTONIC_COARSE));
 }
 
 void set_clock_rate_for_tests(int rate) {

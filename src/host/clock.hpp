@@ -14,6 +14,10 @@ struct LocalTime {
 LocalTime local_time();
 // Milliseconds on a monotonic clock, for time-outs.
 std::int64_t monotonic_ms();
+// The same clock read at a fraction of the cost, as coarse as the kernel's
+// tick (a few milliseconds): for checks made many thousand times a second,
+// such as whether a frame or a look at the keys is due.
+std::int64_t coarse_monotonic_ms();
 void sleep_ms(int ms);
 
 // For tests of long time-outs only: the clock runs rate times as fast, so

@@ -108,7 +108,9 @@ void display_flush(bool force) {
 }
 
 bool display_frame_due() {
-    return buffer.adapter && monotonic_ms() - buffer.last_frame_ms >= frame_interval_ms;
+    // Asked after every record of a long run and every line printed: the
+    // cheap clock, which may see a frame due a tick late.
+    return buffer.adapter && coarse_monotonic_ms() - buffer.last_frame_ms >= frame_interval_ms;
 }
 
 void display_flush_lazy() {

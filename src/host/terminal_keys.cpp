@@ -246,7 +246,8 @@ struct TerminalKeys final : KeySource {
     char32_t taken_character(Key) override { return reader.taken; }
     bool key_waiting(Key* key, bool quick) override {
         if (!key_ready()) {
-            std::int64_t now = monotonic_ms();
+            // Asked after every line printed: the cheap clock.
+            std::int64_t now = coarse_monotonic_ms();
             if (quick && now - reader.last_look_ms < quick_look_interval_ms)
                 return false;
             reader.last_look_ms = now;
