@@ -3,6 +3,7 @@
 // set-up and reset strings, and the ways a run stops.
 #include "label_fixture.hpp"
 
+#include "label/main_screen.hpp"
 #include "label/printing.hpp"
 #include "screen/primitives.hpp"
 #include "support/cups_server.hpp"
@@ -85,6 +86,30 @@ TEST_F(LabelPage, CopiesFillTheRowAndTheRangeEndsIt) {
     expected += crlf() + crlf(53);
     EXPECT_EQ(printed(), expected);
     EXPECT_EQ(label::merge_file().current, 6); // read, never printed
+}
+
+// The screen follows a long run only when a frame is due (the headless
+// screen never is), yet the run ends with the screen a repaint for the
+// record in hand gives, and its totals.
+TEST_F(LabelPage, ALongRunEndsShowingTheRecordInHandAndTheTotals) {
+    open_data(records(2000));
+    label::draw_title_screen();
+    label::paint_main_screen();
+    host::headless_type("1\r1500\r");
+    label::print_label_run();
+    EXPECT_EQ(label::merge_file().current, 1501); // read, never printed
+    std::vector<std::string> after;
+    for (int r = 3; r <= 21; ++r)
+        after.push_back(row(r));
+    EXPECT_NE(after[14 - 3].find(" Record: 1501  <1:Name 1501> <2:Street 1501>"), std::string::npos)
+        << after[14 - 3];
+    EXPECT_NE(after[6 - 3].find("Name 1501"), std::string::npos) << after[6 - 3];
+    label::reshow_record();
+    label::paint_main_screen();
+    for (int r = 3; r <= 21; ++r)
+        EXPECT_EQ(after[static_cast<std::size_t>(r - 3)], row(r)) << "row " << r;
+    EXPECT_THROW(label::show_print_totals(), host::HeadlessKeysExhausted);
+    EXPECT_EQ(row(12, 2, 48), "1500 Labels On 75 Pages Printed - Press Any Key");
 }
 
 TEST_F(LabelPage, ClosesUpEmptyLinesOfEachLabel) {
