@@ -136,10 +136,15 @@ void show_record() {
     DataWindow& w = the_window;
     w.flow_row = data_top;
     w.flow_col = data_left;
-    flow_text((" Record: " + std::to_string(m.current) + "  ").c_str());
-    std::u32string shown; // one buffer for every field
+    std::u32string shown = U" Record: "; // one buffer for every piece
+    append_decimal(shown, m.current);
+    shown += U"  ";
+    flow_text(shown);
     for (int i = 0; i < m.field_count; ++i) {
-        shown = widen("<" + std::to_string(i + 1) + ":");
+        shown.clear();
+        shown += U'<';
+        append_decimal(shown, i + 1);
+        shown += U':';
         append_shown(shown, m.fields[i]);
         shown += U"> ";
         flow_text(shown);

@@ -29,6 +29,21 @@ void append_shown(std::u32string& shown, std::u32string_view text) {
             shown += c;
 }
 
+void append_decimal(std::u32string& text, long value) {
+    char32_t digits[24];
+    int n = 0;
+    unsigned long rest =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[n++] = U'0' + static_cast<char32_t>(rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (value < 0)
+        text += U'-';
+    while (n > 0)
+        text += digits[--n];
+}
+
 std::u32string widen(std::string_view ascii) {
     return {ascii.begin(), ascii.end()};
 }

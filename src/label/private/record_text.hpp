@@ -26,8 +26,9 @@ int put_record_text(int row, int col, int attr, std::u32string_view text, int wi
 // the cells it takes.
 void append_shown(std::u32string& shown, std::u32string_view text);
 
-// The text of a number or of the program's own words, for mixing with
-// record text.
+// The text of the program's own words, for mixing with record text.
 std::u32string widen(std::string_view ascii);
+// Appends a number in decimal.
+void append_decimal(std::u32string& text, long value);
 
 } // namespace label
