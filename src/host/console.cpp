@@ -3,6 +3,7 @@
 #include "host/video_memory.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
@@ -21,7 +22,14 @@ void line_feed(Teletype& t) {
     bios_scroll_up(1, t.top, t.left, t.bottom, t.right, static_cast<std::uint8_t>(attr));
 }
 
-void write_byte(Teletype& t, unsigned char c) {
+constexpr char controls[] = "\r\n\b\a";
+
+bool is_control(unsigned char c) {
+    return c == '\r' || c == '\n' || c == '\b' || c == '\a';
+}
+
+// A control byte at the cursor.
+void write_control(Teletype& t, unsigned char c) {
     switch (c) {
     case '\r':
         t.col = t.left;
@@ -33,26 +41,19 @@ void write_byte(Teletype& t, unsigned char c) {
         if (t.col > t.left)
             --t.col;
         break;
-    case '\a':
-        break; // the terminal's bell is not ours to ring
-    default: {
-        Cell& cell = cell_at(t.row, t.col);
-        int attr = t.attribute >= 0 ? t.attribute : cell.attr;
-        cell = cp437_cell(c, static_cast<std::uint8_t>(attr));
-        if (++t.col > t.right) {
-            t.col = t.left;
-            line_feed(t);
-        }
-    }
+    default:
+        break; // BEL: the terminal's bell is not ours to ring
     }
 }
 
 // Where the text's rows that remain in the rectangle begin: the byte that
 // makes the scroll after which every row left was written by what
-// follows. With the rectangle blanked and the cursor put where it stood
-// before that byte, writing from there gives the same cells as writing
-// the whole text. The text itself when it scrolls less than the height, or
-// when scrolled-in rows take their attribute from the screen.
+// follows. With the rectangle blanked and the cursor a row above it, in
+// the column where it stood before that byte, writing from there gives the
+// same cells as writing the whole text, and scrolls nothing. The text
+// itself when it scrolls less than the height, or when scrolled-in rows
+// take their attribute from the screen. Runs of glyphs are counted, not
+// walked.
 const unsigned char* visible_part(Teletype& t, const unsigned char* text) {
     constexpr int most_rows = screen_rows;
     int height = t.bottom - t.top + 1;
@@ -64,42 +65,53 @@ const unsigned char* visible_part(Teletype& t, const unsigned char* text) {
     } last[most_rows];
     long scrolls = 0;
     int row = t.row, col = t.col;
-    for (const unsigned char* p = text; *p; ++p) {
-        int col_before = col;
-        bool new_row = false;
-        switch (*p) {
-        case '\r':
-            col = t.left;
-            break;
-        case '\n':
-            new_row = true;
-            break;
-        case '\b':
-            if (col > t.left)
-                --col;
-            break;
-        case '\a':
-            break;
-        default:
-            if (++col > t.right) {
-                col = t.left;
-                new_row = true;
-            }
-        }
-        if (!new_row)
-            continue;
+    // The byte at starts a new row, the cursor having stood at col_before.
+    auto new_row = [&](const unsigned char* at, int col_before) {
         if (row < t.bottom) {
             ++row;
+            return;
+        }
+        last[scrolls % height] = {at, col_before};
+        ++scrolls;
+    };
+    for (const unsigned char* p = text; *p;) {
+        if (is_control(*p)) {
+            switch (*p) {
+            case '\r':
+                col = t.left;
+                break;
+            case '\n':
+                new_row(p, col);
+                break;
+            case '\b':
+                if (col > t.left)
+                    --col;
+                break;
+            }
+            ++p;
             continue;
         }
-        last[scrolls % height] = {p, col_before};
-        ++scrolls;
+        const unsigned char* end =
+            p + std::strcspn(reinterpret_cast<const char*>(p), controls);
+        // The glyph written in the last column wraps.
+        for (long glyphs = end - p; glyphs > 0;) {
+            long room = t.right - col + 1;
+            if (glyphs < room) {
+                col += static_cast<int>(glyphs);
+                break;
+            }
+            new_row(p + room - 1, t.right);
+            p += room;
+            glyphs -= room;
+            col = t.left;
+        }
+        p = end;
     }
     if (scrolls < height)
         return text;
     const Scroll& first_kept = last[scrolls % height]; // scroll number scrolls - height + 1
     bios_scroll_up(0, t.top, t.left, t.bottom, t.right, static_cast<std::uint8_t>(t.attribute));
-    t.row = t.bottom;
+    t.row = t.top - 1;
     t.col = first_kept.col;
     return first_kept.at;
 }
@@ -107,9 +119,33 @@ const unsigned char* visible_part(Teletype& t, const unsigned char* text) {
 } // namespace
 
 void teletype_write(Teletype& t, const char* text) {
-    const unsigned char* from = visible_part(t, reinterpret_cast<const unsigned char*>(text));
-    for (const unsigned char* p = from; *p; ++p)
-        write_byte(t, *p);
+    const unsigned char* p = visible_part(t, reinterpret_cast<const unsigned char*>(text));
+    while (*p) {
+        if (is_control(*p)) {
+            write_control(t, *p++);
+            continue;
+        }
+        // Glyphs as far as the row's end or the next control; after the
+        // last column the cursor goes on at the start of the next row. A
+        // cursor row above the rectangle (where the visible part of a
+        // flood begins) writes no glyphs until line feeds bring it down.
+        const unsigned char* end = p;
+        for (long room = t.right - t.col + 1; end - p < room && *end && !is_control(*end);)
+            ++end;
+        if (t.row >= t.top) {
+            Cell* cell = &cell_at(t.row, t.col);
+            for (const unsigned char* glyph = p; glyph < end; ++glyph, ++cell) {
+                int attr = t.attribute >= 0 ? t.attribute : cell->attr;
+                *cell = cp437_cell(*glyph, static_cast<std::uint8_t>(attr));
+            }
+        }
+        t.col += static_cast<int>(end - p);
+        p = end;
+        if (t.col > t.right) {
+            t.col = t.left;
+            line_feed(t);
+        }
+    }
 }
 
 void console_write(const char* text) {

@@ -76,6 +76,20 @@ TEST_F(VideoMemoryTest, TeletypeFloodLeavesWhatByteByByteWritingLeaves) {
              return t + "last";
          }()},
         {"wrapping lines without line ends", std::string(76 * 30 + 5, 'w')},
+        {"lines as wide as the rectangle, each wrapping before its line end",
+         [] {
+             std::string t;
+             for (int i = 0; i < 30; ++i)
+                 t += std::string(76, static_cast<char>('a' + i % 26)) + "\r\n";
+             return t;
+         }()},
+        {"glyphs of control codes and high bytes among the text",
+         [] {
+             std::string t;
+             for (int i = 0; i < 40; ++i)
+                 t += "tab\there\x1b[0m\x01\xC9\xCD\xBB " + std::string(i % 90, '-') + "\n\r";
+             return t;
+         }()},
         {"exactly the height", "\n\n\n\n\n\n\n\n\n\n\nx"},
         {"one less than the height", "\n\n\n\n\n\n\n\n\n\nx"},
         {"carriage returns, backspaces and a bell",
