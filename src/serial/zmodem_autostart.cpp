@@ -1,5 +1,7 @@
 #include "serial/zmodem_autostart.hpp"
 
+#include <cstring>
+
 namespace serial {
 
 namespace {
@@ -10,6 +12,13 @@ constexpr unsigned char start[zmodem_start_length] = {'*', '*', 0x18, 'B', '0', 
 
 int zmodem_autostart_seen(AutostartWatch& watch, const unsigned char* bytes, int count) {
     for (int i = 0; i < count; ++i) {
+        // Outside a start, only its first byte matters.
+        if (watch.matched == 0) {
+            const void* star = std::memchr(bytes + i, '*', static_cast<std::size_t>(count - i));
+            if (!star)
+                return -1;
+            i = static_cast<int>(static_cast<const unsigned char*>(star) - bytes);
+        }
         unsigned char c = bytes[i];
         if (c == start[watch.matched]) {
             if (++watch.matched == zmodem_start_length) {
