@@ -185,26 +185,48 @@ const TerminalKey terminal_keys[] = {
     {host::keys::F11, nullptr, 2, 9, cycle_emulation},
 };
 
-// What the terminal shows and captures.
-void show(const char* text) {
+// What the terminal shows and captures, the size of the text given.
+void show(const char* text, std::size_t size) {
     text_write(text);
-    capture_write(text, std::strlen(text));
+    capture_write(text, size);
 }
 
-// The dumb terminal shows the received bytes with bit 7 stripped: the
-// printable ones, backspace, and tab to carriage return; every other code
-// is dropped.
+// The codes the dumb terminal shows (of the low 7 bits): the printable
+// ones, backspace, and tab to carriage return.
+bool dumb_shows(unsigned char ch) {
+    return (ch >= 0x20 && ch <= 0x7E) || (ch >= '\b' && ch <= '\r');
+}
+
+// The dumb terminal shows the received bytes with bit 7 stripped; every
+// other code is dropped. A flood is mostly shown as it came: blocks of
+// such bytes are copied whole.
 void show_dumb(const unsigned char* bytes, int count) {
     char shown[receive_size + 1];
     int kept = 0;
-    for (int i = 0; i < count; ++i) {
-        char ch = static_cast<char>(bytes[i] & 0x7F);
-        if ((ch >= 0x20 && ch <= 0x7E) || (ch >= '\b' && ch <= '\r'))
-            shown[kept++] = ch;
+    auto filter = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            auto ch = static_cast<unsigned char>(bytes[i] & 0x7F);
+            shown[kept] = static_cast<char>(ch);
+            kept += dumb_shows(ch);
+        }
+    };
+    constexpr int block = 32;
+    int at = 0;
+    for (; at + block <= count; at += block) {
+        unsigned as_they_came = 1; // a sum the compiler can take in vectors
+        for (int i = 0; i < block; ++i)
+            as_they_came &= dumb_shows(bytes[at + i]);
+        if (as_they_came) {
+            std::memcpy(shown + kept, bytes + at, block);
+            kept += block;
+        } else {
+            filter(at, at + block);
+        }
     }
+    filter(at, count);
     shown[kept] = '\0';
     if (kept > 0)
-        show(shown);
+        show(shown, static_cast<std::size_t>(kept));
 }
 
 // Every byte the terminal receives passes here, whatever the emulation.
@@ -224,7 +246,7 @@ void send_typed(char ch) {
     if (!settings().echo_on)
         return;
     const char echo[3] = {ch, ch == '\r' ? '\n' : '\0', '\0'};
-    show(echo);
+    show(echo, std::strlen(echo));
 }
 
 // A ZModem sender's start begins a receive at once: what came before it is
