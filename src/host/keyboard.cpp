@@ -58,7 +58,10 @@ bool bios_key_waiting(Key* key) {
 }
 
 int wait_key_or_fd(int fd, int timeout_ms) {
-    present_now();
+    // A frame at most every few milliseconds, shown during the wait when
+    // it is not due yet: a loop that waits often (a terminal keeping up
+    // with a flood) draws no more frames than one that never waits.
+    present_lazy();
     if (stop_requested())
         return 0; // as on a time-out
     return source().wait_key_or_fd(fd, timeout_ms);
