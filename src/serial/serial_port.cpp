@@ -165,13 +165,13 @@ void serial_describe_terminal(const port::TerminalDescription& terminal) {
 }
 
 int serial_wait_key_or_data(int timeout_ms) {
-    if (serial_available() > 0)
+    // Bytes still in the ring; the kernel's are seen by the wait itself.
+    if (state.ring.count > 0)
         return 2 | (host::bios_key_waiting(nullptr) ? 1 : 0);
     int fd = state.open_port != 0 && !state.tty.lost ? state.tty.fd : -1;
-    int result = host::wait_key_or_fd(fd, timeout_ms);
-    if (result & 2)
-        result = (result & ~2) | (serial_available() > 0 ? 2 : 0);
-    return result;
+    // What the line holds stays in the kernel for the next read, which
+    // takes it in one piece (and finds a hang-up too).
+    return host::wait_key_or_fd(fd, timeout_ms);
 }
 
 void serial_reset() {

@@ -4,8 +4,7 @@
 //
 // Received bytes wait in the kernel's buffer until the ring has room for
 // them, so none is lost while the ring is full; they move into the ring
-// whenever serial_available, serial_read_timed or serial_wait_key_or_data
-// look at the line.
+// whenever serial_available or serial_read_timed look at the line.
 #pragma once
 
 #include "port/line_device.hpp"
@@ -99,8 +98,9 @@ int serial_open_port();
 bool serial_line_lost();
 // Why the last serial_open could not have its port, one line of text.
 const std::string& serial_failure_text();
-// Waits until a key is waiting (bit 1), received bytes are in the ring
-// (bit 2) or the time-out passes (0; -1 waits for ever).
+// Waits until a key is waiting (bit 1), received bytes are in the ring or
+// on the line (bit 2; a line that hung up too: the next read says so) or
+// the time-out passes (0; -1 waits for ever).
 int serial_wait_key_or_data(int timeout_ms);
 
 // Back to program start: port closed, ring empty, current line setting
