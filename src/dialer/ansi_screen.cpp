@@ -318,11 +318,18 @@ void ansi_draw() {
         draw();
 }
 
-void ansi_draw_when_due() {
+int ansi_frame_due_ms() {
     // Video memory is shown 60 times a second at most: a flood is drawn
     // as often, not after every read.
     constexpr std::int64_t frame_ms = 16;
-    if (ansi.vt && ansi.undrawn && host::monotonic_ms() - ansi.drawn_ms >= frame_ms)
+    if (!ansi.vt || !ansi.undrawn)
+        return -1;
+    return static_cast<int>(std::clamp<std::int64_t>(
+        ansi.drawn_ms + frame_ms - host::monotonic_ms(), 0, frame_ms));
+}
+
+void ansi_draw_when_due() {
+    if (ansi_frame_due_ms() == 0)
         draw();
 }
 

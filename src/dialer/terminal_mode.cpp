@@ -23,8 +23,41 @@ namespace dialer {
 namespace {
 
 // What one pass of the terminal takes from the line at most before it
-// looks at the keys again: a few milliseconds of work at the most.
-constexpr int receive_size = 4096;
+// looks at the keys again: a few milliseconds of work at the most. The
+// kernel hands a pseudo-terminal's bytes over 4 KB a read; a pass takes
+// several such reads, so that a flood is shown, and written to the diary,
+// in fewer and larger steps.
+constexpr int receive_size = 32768;
+
+// What the driver holds, up to a pass's worth, without waiting; *drained
+// when it then held nothing more (or the line was lost: seen by the loop).
+int read_pass(unsigned char* buffer, bool* drained) {
+    int count = 0;
+    *drained = false;
+    while (count < receive_size) {
+        int got = serial::serial_read_some(buffer + count, receive_size - count, 0);
+        if (got <= 0) {
+            *drained = true;
+            break;
+        }
+        count += got;
+    }
+    return count;
+}
+
+// Sleeps until a key or the line's next bytes; true for a key. The
+// emulator's screen waiting for its frame is drawn when the frame is due,
+// unless the line's next bytes come first: a flood that the terminal keeps
+// up with is drawn once a frame, not after every read.
+bool wait_for_key_or_line() {
+    for (;;) {
+        int due_ms = ansi_frame_due_ms();
+        int woken = serial::serial_wait_key_or_data(due_ms);
+        if (woken != 0 || due_ms < 0 || host::stop_requested())
+            return (woken & 1) != 0;
+        ansi_draw();
+    }
+}
 
 void show_terminal_title() {
     switch (current_emulation()) {
@@ -315,12 +348,12 @@ int terminal_mode() {
             break;
         }
         unsigned char received[receive_size];
-        // What the driver holds, without waiting (-1: lost, seen below).
-        int count = std::max(0, serial::serial_read_some(received, receive_size, 0));
+        bool drained = false;
+        int count = read_pass(received, &drained);
         if (!autostart_receive(autostart, received, count))
             show_received(received, count);
-        // The emulator's screen reaches video memory before the loop waits
-        // or acts on a key, and during a flood once a frame.
+        // The emulator's screen reaches video memory during a flood once a
+        // frame, and always before a key is acted on.
         ansi_draw_when_due();
         // What is on the screen is in the diary before the loop waits again.
         capture_flush();
@@ -332,15 +365,14 @@ int terminal_mode() {
             back_to_commands(view);
             break;
         }
-        if (keyboard_service(1)) {
+        // With the driver empty the loop sleeps; otherwise it only looks
+        // at the keys before it reads on.
+        bool key = drained ? wait_for_key_or_line() : keyboard_service(1) != 0;
+        if (key) {
             ansi_draw();
-            auto key = static_cast<std::uint16_t>(keyboard_service(0));
-            handle_key(key, host::bios_key_character(), view);
+            auto word = static_cast<std::uint16_t>(keyboard_service(0));
+            handle_key(word, host::bios_key_character(), view);
             capture_flush();
-        } else if (count == 0) {
-            // Nothing to do: sleep until a key or the line's next bytes.
-            ansi_draw();
-            serial::serial_wait_key_or_data(-1);
         }
     }
     stop_emulator();

@@ -46,6 +46,9 @@ AnsiView ansi_view();
 void ansi_receive(const unsigned char* bytes, std::size_t count);
 void ansi_draw();
 void ansi_draw_when_due();
+// Milliseconds until ansi_draw_when_due would draw (0: now); -1 when there
+// is nothing new to draw.
+int ansi_frame_due_ms();
 // The dialer's own text (code page 437, with CR, LF and BS), shown on the
 // emulator's screen as the far end's would be.
 void ansi_show_own(const char* text);
