@@ -144,6 +144,20 @@ double lrzsz_pair(std::size_t size) {
     return line.arrived(line.dir + "/downloads/DATA.BIN") ? seconds : -1;
 }
 
+// The lrzsz pair over loopback TCP, the line the network modem's calls
+// travel: rz behind a listening socat, sz behind one that calls it.
+double lrzsz_tcp_pair(std::size_t size) {
+    Scratch scratch(size);
+    testing_net::SocatSystem receiver, sender;
+    auto start = std::chrono::steady_clock::now();
+    if (!receiver.start("rz", scratch.dir + "/downloads") ||
+        !sender.call(receiver.port, "sz DATA.BIN", scratch.dir))
+        return -1;
+    bool ended = sender.wait_end(120000) && receiver.wait_end(120000);
+    double seconds = seconds_since(start);
+    return ended && scratch.arrived(scratch.dir + "/downloads/DATA.BIN") ? seconds : -1;
+}
+
 // The program's ZModem on a pseudo-terminal against rz (sending) or sz
 // (receiving).
 double program_on_pty(std::size_t size, bool sending) {
@@ -249,9 +263,12 @@ void ZmodemOnPtyVsLrzszPair(benchmark::State& state) {
                       rounds);
 }
 
+// Against the pair over TCP, the same kind of line as the modem's calls;
+// the pair on a pseudo-terminal beside it.
 void ZmodemThroughNetModemVsLrzszPair(benchmark::State& state) {
     bench::interleave(state,
-                      {{"pair", [] { return lrzsz_pair(big_size); }},
+                      {{"tcp_pair", [] { return lrzsz_tcp_pair(big_size); }},
+                       {"pty_pair", [] { return lrzsz_pair(big_size); }},
                        {"send", [] { return program_through_net_modem(big_size, true); }},
                        {"receive", [] { return program_through_net_modem(big_size, false); }}},
                       rounds);
