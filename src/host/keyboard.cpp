@@ -70,17 +70,21 @@ int wait_key_or_fd(int fd, int timeout_ms) {
 int KeySource::wait_key_or_fd(int fd, int timeout_ms) {
     Key key;
     // A stop request ends the wait like its time-out.
-    pollfd p[3] = {{input_fd(), POLLIN, 0}, {fd, POLLIN, 0}, {stop_wake_fd(), POLLIN, 0}};
+    pollfd p[4] = {{input_fd(), POLLIN, 0},
+                   {fd, POLLIN, 0},
+                   {stop_wake_fd(), POLLIN, 0},
+                   {wake_fd(), POLLIN, 0}};
     if (key_waiting(&key, false))
         return 1 | (fd >= 0 && poll_showing_frames(&p[1], 1, 0) > 0 ? 2 : 0);
     if (p[0].fd < 0 && fd < 0 && p[2].fd < 0 && timeout_ms < 0)
         return 0; // nothing could ever end the wait
     for (;;) {
-        int n = poll_showing_frames(p, 3, timeout_ms);
+        int n = poll_showing_frames(p, 4, timeout_ms);
         if (stop_requested())
             return 0;
-        if (n < 0 && errno == EINTR) {
-            // A resize arrives as a signal: let the source see it.
+        if ((n < 0 && errno == EINTR) || (n > 0 && p[3].revents)) {
+            // A resize arrives as a signal and a wake-up: let the source
+            // see it.
             if (key_waiting(&key, false))
                 return 1;
             continue;

@@ -4,6 +4,7 @@
 #include "host/private/display_adapter.hpp"
 #include "host/private/key_decode.hpp"
 #include "host/private/presenter.hpp"
+#include "host/private/resize_wake.hpp"
 #include "host/video_memory.hpp"
 
 #include <algorithm>
@@ -185,12 +186,14 @@ int presenter_open(std::FILE* out, std::FILE* in) {
     leaveok(stdscr, FALSE);
     build_colour_table();
     build_restore_sequence();
+    resize_wake_install();
     return 0;
 }
 
 void presenter_close() {
     if (!presenter.screen)
         return;
+    resize_wake_remove();
     curs_set(1);
     endwin();
     delscreen(presenter.screen);

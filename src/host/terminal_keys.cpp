@@ -4,6 +4,7 @@
 #include "host/private/curses.hpp"
 #include "host/private/display_buffer.hpp"
 #include "host/private/key_decode.hpp"
+#include "host/private/resize_wake.hpp"
 #include "host/stop_request.hpp"
 
 #include <poll.h>
@@ -211,6 +212,7 @@ bool key_ready() {
 bool wait_for_key(int timeout_ms) {
     std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
+        resize_wake_drain();
         while (!key_ready() && decode_available()) {
         }
         if (key_ready())
@@ -227,9 +229,12 @@ bool wait_for_key(int timeout_ms) {
             if (left <= 0)
                 return false;
         }
-        pollfd p[2] = {{terminal_input_fd(), POLLIN, 0}, {stop_wake_fd(), POLLIN, 0}};
-        // An interruption (a resize) goes round to read what it brought.
-        if (poll_showing_frames(p, 2, left) == 0)
+        pollfd p[3] = {{terminal_input_fd(), POLLIN, 0},
+                       {stop_wake_fd(), POLLIN, 0},
+                       {resize_wake_fd(), POLLIN, 0}};
+        // An interruption or a wake-up (a resize) goes round to read what
+        // it brought.
+        if (poll_showing_frames(p, 3, left) == 0)
             return false;
     }
 }
@@ -258,6 +263,7 @@ struct TerminalKeys final : KeySource {
         return true;
     }
     int input_fd() override { return terminal_input_fd(); }
+    int wake_fd() override { return resize_wake_fd(); }
     void input_lost() override { terminal_hang_up(); }
 };
 

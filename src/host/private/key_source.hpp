@@ -20,6 +20,9 @@ struct KeySource {
     virtual bool key_waiting(Key* key, bool quick) = 0;
     // The descriptor that turns readable when keys arrive; -1 for none.
     virtual int input_fd() = 0;
+    // Readable when the source has news that is no key (a resize); -1 for
+    // none. key_waiting reads it.
+    virtual int wake_fd() { return -1; }
     // The input's descriptor hung up or failed.
     virtual void input_lost() {}
     // wait_key_or_fd: the default polls input_fd and the descriptor.
