@@ -36,6 +36,8 @@ using testing_pty::LrzszPeer;
 constexpr std::size_t big_size = 20 * 1000 * 1000;
 constexpr std::size_t small_size = 2 * 1000 * 1000;
 constexpr int rounds = 3;
+// Loopback TCP runs are short and vary more from run to run.
+constexpr int tcp_rounds = 7;
 
 // The file is written and compared a megabyte at a time, so that the
 // benchmark's own memory does not grow with it.
@@ -271,7 +273,7 @@ void ZmodemThroughNetModemVsLrzszPair(benchmark::State& state) {
                        {"pty_pair", [] { return lrzsz_pair(big_size); }},
                        {"send", [] { return program_through_net_modem(big_size, true); }},
                        {"receive", [] { return program_through_net_modem(big_size, false); }}},
-                      rounds);
+                      tcp_rounds);
 }
 
 // Rates in bytes a second: ZModem's over 20 MB against XModem's over 2 MB,
