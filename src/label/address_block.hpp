@@ -22,6 +22,25 @@ int expand_line(char32_t* out, char* source, int limit, int* whole);
 // Returns the bytes written.
 int expand_codes(char* out, char* source, int limit, PrintCharset fields_in);
 
+// An address line read once for a run of records (its escapes and field
+// names looked up once): its own characters and the fields it names.
+struct CompiledLine {
+    static constexpr int capacity = 80; // a printer string's
+    struct Piece {
+        int field; // 0: the line's characters text[start, start + length)
+        int start;
+        int length;
+    };
+    Piece pieces[capacity];
+    int piece_count;
+    char32_t text[capacity];
+    int text_length;
+};
+// Reads the line as expand_line does (trimming it the same way).
+void compile_line(CompiledLine& line, char* source);
+// expand_line with whole, against the record in hand.
+int expand_line(char32_t* out, const CompiledLine& line, int limit, int* whole);
+
 void paint_label_windows();
 void paint_envelope_windows();
 void edit_prefix_lines();

@@ -67,8 +67,8 @@ template <typename Sink> void expand(Sink& out, char* source) {
         if (c == '<') {
             ++s;
             long field = field_reference(s);
-            if (field >= 1 && field <= field_count())
-                out.field(field_view(static_cast<int>(field)));
+            if (field >= 1 && field <= max_fields)
+                out.field(static_cast<int>(field));
         } else if (c == '^') {
             if (!s[1])
                 break;
@@ -104,7 +104,8 @@ struct TextSink {
     int count = 0;
     bool full() const { return count >= limit; }
     void byte(unsigned char b) { out[count++] = line_character(b); }
-    void field(std::u32string_view f) {
+    void field(int n) {
+        std::u32string_view f = field_view(n);
         std::size_t take = std::min(f.size(), static_cast<std::size_t>(limit - count));
         std::copy_n(f.data(), take, out + count);
         count += static_cast<int>(take);
@@ -133,7 +134,8 @@ struct MeasuringSink {
         if (c > U' ')
             whole = count;
     }
-    void field(std::u32string_view f) {
+    void field(int n) { text(field_view(n)); }
+    void text(std::u32string_view f) {
         int length = static_cast<int>(f.size());
         int room = count < limit ? limit - count : 0;
         std::copy_n(f.data(), length < room ? length : room, out + count);
@@ -144,6 +146,32 @@ struct MeasuringSink {
             }
         count += length;
     }
+};
+
+// The line's own characters and the fields it names, in order, for
+// expanding again and again. A NUL ends it.
+struct RecordingSink {
+    CompiledLine& line;
+    bool ended = false;
+    bool full() const {
+        return ended || line.piece_count == CompiledLine::capacity ||
+               line.text_length == CompiledLine::capacity;
+    }
+    void byte(unsigned char b) {
+        char32_t c = line_character(b);
+        if (c == U'\0') {
+            ended = true;
+            return;
+        }
+        CompiledLine::Piece* last = line.piece_count ? &line.pieces[line.piece_count - 1] : nullptr;
+        if (!last || last->field != 0) {
+            last = &line.pieces[line.piece_count++];
+            *last = {0, line.text_length, 0};
+        }
+        line.text[line.text_length++] = c;
+        ++last->length;
+    }
+    void field(int n) { line.pieces[line.piece_count++] = {n, 0, 0}; }
 };
 
 // Printer codes: at most limit units (bytes of the line, characters of the
@@ -159,7 +187,8 @@ struct CodeSink {
         out[at++] = static_cast<char>(b);
         ++count;
     }
-    void field(std::u32string_view f) {
+    void field(int n) {
+        std::u32string_view f = field_view(n);
         for (std::size_t i = 0; i < f.size() && count < limit; ++i, ++count)
             at += encode_character(fields_in, f[i], out + at);
     }
@@ -176,6 +205,27 @@ int expand_line(char32_t* out, char* source, int limit) {
 int expand_line(char32_t* out, char* source, int limit, int* whole) {
     MeasuringSink sink{out, limit};
     expand(sink, source);
+    int written = sink.count < limit ? sink.count : limit;
+    out[written] = U'\0';
+    *whole = sink.whole;
+    return written;
+}
+
+void compile_line(CompiledLine& line, char* source) {
+    line.piece_count = line.text_length = 0;
+    RecordingSink sink{line};
+    expand(sink, source);
+}
+
+int expand_line(char32_t* out, const CompiledLine& line, int limit, int* whole) {
+    MeasuringSink sink{out, limit};
+    for (int i = 0; i < line.piece_count; ++i) {
+        const CompiledLine::Piece& piece = line.pieces[i];
+        if (piece.field)
+            sink.field(piece.field);
+        else
+            sink.text({line.text + piece.start, static_cast<std::size_t>(piece.length)});
+    }
     int written = sink.count < limit ? sink.count : limit;
     out[written] = U'\0';
     *whole = sink.whole;

@@ -31,13 +31,24 @@ void empty_lines(Label& label, int from) {
     }
 }
 
+// The label block's lines, each read once for a page of records.
+struct LabelBlock {
+    CompiledLine lines[address_lines];
+};
+
+void compile_label_block(LabelBlock& block) {
+    for (int i = 0; i < address_lines; ++i)
+        compile_line(block.lines[i], settings().label_block[i].data);
+}
+
 // Fills a label from the label block and closes it up: its empty lines go,
 // the lines below them moving up.
-void fill_label(Label& label) {
+void fill_label(Label& label, const LabelBlock& block) {
     bool expanded = data_file_open(); // else the manual address as typed
     int kept = 0;
     for (int i = 0; i < address_lines; ++i) {
-        LineFit fit = label_line(label.text[kept], settings().label_block[i].data, expanded);
+        LineFit fit = expanded ? label_line(label.text[kept], block.lines[i])
+                               : label_line(label.text[kept], settings().label_block[i].data, false);
         if (fit.length > 0)
             label.fit[kept++] = fit;
     }
@@ -83,6 +94,8 @@ int print_label_page(long last) {
     print_line_ends(top);
     lines += top;
     int labels_on_page = 0;
+    LabelBlock block;
+    compile_label_block(block);
     for (int rows = 0; rows < n.down;) {
         Label row[max_across];
         for (int k = 0; k < across; ++k) {
@@ -91,7 +104,7 @@ int print_label_page(long last) {
                     empty_lines(row[k], 0); // the rest of the row stays empty
                 break;
             }
-            fill_label(row[k]);
+            fill_label(row[k], block);
             ++labels_on_page;
             if (++placed >= n.copies && data_file_open()) {
                 advance_record();

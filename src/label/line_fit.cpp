@@ -26,6 +26,14 @@ LineFit label_line(char32_t* out, char* data, bool expanded) {
     return fit;
 }
 
+LineFit label_line(char32_t* out, const CompiledLine& line) {
+    LineFit fit;
+    int n = expand_line(out, line, label_line_capacity, &fit.whole);
+    fit.length = trimmed_length(out, n);
+    out[fit.length] = U'\0';
+    return fit;
+}
+
 int printed_on_label(int length, int label_width) {
     return label_width > 0 && length > label_width - 1 ? label_width - 1 : length;
 }

@@ -3,6 +3,7 @@
 #include "label_fixture.hpp"
 
 #include "label/address_block.hpp"
+#include "label/private/line_fit.hpp"
 #include "screen/primitives.hpp"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,38 @@ TEST_F(AddressBlock, NamesAFieldByTheHeaderRecordInAnyCase) {
     label::set_text(settings().field_names, "NO");
     open_data("Name,City\nAnn,Kraków\n");
     EXPECT_EQ(expand("<City>|<2>"), "|City");
+}
+
+TEST_F(AddressBlock, ALineReadOnceForARunExpandsAsTheLineItselfOnEveryRecord) {
+    // Read once on the first record, used on records of other shapes:
+    // fewer fields, a field past the label line, a header's names.
+    label::set_text(settings().field_names, "YES");
+    open_data(label_test::bytes(u8"Name,City,Zip\nSmith,Kraków,30-001\nA\n") +
+              std::string(45, 'w') + ",x,y\n");
+    const char* const sources[] = {
+        "<1>", "<2> <1>", "<4>", "<0>x<-1>y< 3 >", "<>after", "<1 and the rest", "\\<1>",
+        "^[E<1>", "\\27E", "\\x1b E", "cut^@here<1>", "  leading kept   ", "<City>, <ZIP>",
+        "[<Name>]   <3>", "<3><3><3><3><3>", "end^",
+    };
+    for (const char* source : sources) {
+        char stored[41], read_once[41];
+        label::set_text(stored, source);
+        label::set_text(read_once, source);
+        label::CompiledLine line;
+        label::compile_line(line, read_once);
+        label::rewind_merge_file();
+        for (int record = 1; record <= 3; ++record) {
+            label::read_record();
+            char32_t direct[41], compiled[41];
+            label::LineFit want = label::label_line(direct, stored, true);
+            label::LineFit got = label::label_line(compiled, line);
+            EXPECT_EQ(label_test::utf8(compiled), label_test::utf8(direct))
+                << source << " on record " << record;
+            EXPECT_EQ(got.length, want.length) << source << " on record " << record;
+            EXPECT_EQ(got.whole, want.whole) << source << " on record " << record;
+        }
+        EXPECT_STREQ(read_once, stored) << "trimmed alike: " << source;
+    }
 }
 
 TEST_F(AddressBlock, TheWindowShowsANameTheHeaderLacksAsNothingAtOnce) {

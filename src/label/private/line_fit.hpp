@@ -7,6 +7,8 @@
 
 namespace label {
 
+struct CompiledLine;
+
 inline constexpr int label_line_capacity = 37;
 inline constexpr int typed_line_capacity = 40;
 inline constexpr int envelope_line_capacity = 78;
@@ -25,6 +27,8 @@ struct LineFit {
 // record in hand, or in manual entry as typed. out holds
 // typed_line_capacity + 1.
 LineFit label_line(char32_t* out, char* data, bool expanded);
+// The same expanded, from the line read once for the run.
+LineFit label_line(char32_t* out, const CompiledLine& line);
 // The characters of a label's line of length that print on a label of the
 // given pitch (the layout's "Width Between Labels"; 0 or less cuts nothing).
 int printed_on_label(int length, int label_width);
