@@ -52,15 +52,33 @@ template <typename Found> long scan_forward(MergeFile& m, ScanState s, Found&& f
 // Where the record a scan is in ends within data: the index of the line
 // feed that ends it, or size when it goes on past the data (s is then the
 // state after the data). 64 bytes at a time, the tail byte by byte.
-std::size_t record_end(ScanState& s, const unsigned char* data, std::size_t size) {
+template <typename Chunks>
+std::size_t record_end_in(ScanState& s, const unsigned char* data, std::size_t size) {
     std::size_t i = 0;
     for (; i + chunk_size <= size; i += chunk_size)
-        if (std::uint64_t ends = scan_chunk(s, data + i, classify_chunk<PlainChunks>(data + i)))
+        if (std::uint64_t ends = scan_chunk(s, data + i, classify_chunk<Chunks>(data + i)))
             return i + static_cast<std::size_t>(__builtin_ctzll(ends));
     for (; i < size; ++i)
         if (scan_byte(s, data[i]))
             return i;
     return size;
+}
+
+#if defined(__x86_64__)
+// Flattened, so that the AVX2 comparisons are inlined into it.
+__attribute__((target("avx2"), flatten)) std::size_t record_end_avx2(ScanState& s,
+                                                                     const unsigned char* data,
+                                                                     std::size_t size) {
+    return record_end_in<Avx2Chunks>(s, data, size);
+}
+#endif
+
+std::size_t record_end(ScanState& s, const unsigned char* data, std::size_t size) {
+#if defined(__x86_64__)
+    if (have_avx2())
+        return record_end_avx2(s, data, size);
+#endif
+    return record_end_in<PlainChunks>(s, data, size);
 }
 
 // A record's bytes as text mode reads them (the CR of a CR LF dropped),
