@@ -62,17 +62,17 @@ void print_label_line(const Label* row, int across, int d) {
         expand_prefix(prefix, source, label_line_capacity);
         print_codes(prefix);
     }
-    print_blanks(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0);
+    LinePart parts[max_across];
     for (int k = 0; k < across; ++k) {
         const LineFit& fit = row[k].fit[d];
         int length = printed_on_label(fit.length, n.label_width);
         if (fit.whole > length)
             note_cut_line();
         // Every label but the last is padded to the pitch.
-        print_padded(row[k].text[d], static_cast<std::size_t>(length),
-                     k < across - 1 ? n.label_width : 0);
+        parts[k] = {row[k].text[d], static_cast<std::size_t>(length),
+                    k < across - 1 ? n.label_width : 0};
     }
-    print_line_ends(1);
+    print_line(n.left_margin > 0 ? (n.left_margin + 1) / 2 : 0, parts, across);
 }
 } // namespace
 

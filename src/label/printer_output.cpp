@@ -482,6 +482,44 @@ void print_padded(const char32_t* text, std::size_t length, int width) {
     p.out_fill = static_cast<std::size_t>(at + pad - p.out_bytes);
 }
 
+namespace {
+// count blanks at at, sixteen at a time: up to 15 more may be written past
+// them, which the caller has room for and overwrites.
+char* fill_blanks(char* at, std::size_t count) {
+    char* end = at + count;
+    for (; at < end; at += 16)
+        std::memset(at, ' ', 16);
+    return end;
+}
+} // namespace
+
+void print_line(int blanks, const LinePart* parts, int count) {
+    PrintState& p = the_state;
+    constexpr std::size_t slack = 16;
+    std::size_t lead = blanks > 0 ? static_cast<std::size_t>(blanks) : 0;
+    std::size_t most = lead + 1 + slack;
+    for (int k = 0; k < count; ++k)
+        most += parts[k].length * max_character_bytes +
+                (parts[k].width > 0 ? static_cast<std::size_t>(parts[k].width) : 0);
+    if (most > out_capacity) { // a line wider than the gathered output: piece by piece
+        print_blanks(blanks);
+        for (int k = 0; k < count; ++k)
+            print_padded(parts[k].text, parts[k].length, parts[k].width);
+        print_line_ends(1);
+        return;
+    }
+    char* at = output_room(most);
+    at = fill_blanks(at, lead);
+    for (int k = 0; k < count; ++k) {
+        const LinePart& part = parts[k];
+        at += encode_text(p.charset, part.text, part.length, at);
+        if (part.width > static_cast<int>(part.length))
+            at = fill_blanks(at, static_cast<std::size_t>(part.width) - part.length);
+    }
+    *at++ = '\n';
+    p.out_fill = static_cast<std::size_t>(at - p.out_bytes);
+}
+
 void expand_prefix(char* out, char* source, int limit) {
     if (!source[0]) { // most lines have none
         out[0] = '\0';
