@@ -10,10 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace dos {
 
@@ -244,26 +249,47 @@ int DosFile::write(const char* data, std::size_t size) {
         return -1;
     if (kind == Kind::null_device)
         return 0;
-    // Runs between line feeds are copied whole; each LF becomes CR LF in
-    // text mode.
     const bool text = translation == Translation::text;
     while (size > 0) {
         if (sizeof buffer - fill < 2 && flush_writes() != 0)
             return -1;
-        std::size_t room = sizeof buffer - fill - 1; // a CR may go before the LF
-        std::size_t run = size < room ? size : room;
-        if (text)
-            if (const void* lf = std::memchr(data, '\n', run))
-                run = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
-        bool line_end = text && data[run - 1] == '\n';
-        std::memcpy(buffer + fill, data, run - (line_end ? 1 : 0));
-        fill += run - (line_end ? 1 : 0);
-        if (line_end) {
-            buffer[fill++] = '\r';
-            buffer[fill++] = '\n';
+        unsigned char* out = buffer + fill;
+        unsigned char* const end = buffer + sizeof buffer;
+        if (!text) {
+            std::size_t run = std::min(size, static_cast<std::size_t>(end - out));
+            std::memcpy(out, data, run);
+            out += run;
+            data += run;
+            size -= run;
+        } else {
+            // Each LF becomes CR LF. Sixteen bytes are copied at a time up
+            // to the first LF among them.
+#if defined(__x86_64__)
+            const __m128i lf = _mm_set1_epi8('\n');
+            while (size >= 16 && end - out >= 17) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf));
+                std::size_t run = mask ? static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : 16;
+                out += run;
+                data += run;
+                size -= run;
+                if (mask) {
+                    *out++ = '\r';
+                    *out++ = '\n';
+                    ++data;
+                    --size;
+                }
+            }
+#endif
+            for (; size > 0 && end - out >= 2; --size) {
+                char c = *data++;
+                if (c == '\n')
+                    *out++ = '\r';
+                *out++ = static_cast<unsigned char>(c);
+            }
         }
-        data += run;
-        size -= run;
+        fill = static_cast<std::size_t>(out - buffer);
     }
     return 0;
 }
