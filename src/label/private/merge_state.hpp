@@ -15,8 +15,8 @@
 namespace label {
 
 // Characters a text given to split_fields has room for past its NUL: it is
-// looked through four characters at a time.
-inline constexpr int split_slack = 3;
+// looked through up to eight characters at a time.
+inline constexpr int split_slack = 7;
 
 // A record's bytes kept for decoding: enough for record_capacity characters
 // of any set, none of which takes more than four bytes.
