@@ -46,6 +46,23 @@ std::size_t encode_character(PrintCharset charset, char32_t c, char* out) {
     return 1;
 }
 
+namespace {
+// The rest of a text from its first character above 7Fh; out of line, so
+// that the ASCII most lines are goes without its calls' cost.
+__attribute__((noinline)) std::size_t encode_from(PrintCharset charset, const char32_t* text,
+                                                  std::size_t length, char* out) {
+    char* at = out;
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) // the same byte in either charset
+            *at++ = static_cast<char>(c);
+        else
+            at += encode_character(charset, c, at);
+    }
+    return static_cast<std::size_t>(at - out);
+}
+} // namespace
+
 std::size_t encode_text(PrintCharset charset, const char32_t* text, std::size_t length, char* out) {
     char* at = out;
     std::size_t i = 0;
@@ -75,10 +92,10 @@ std::size_t encode_text(PrintCharset charset, const char32_t* text, std::size_t 
 #endif
     for (; i < length; ++i) {
         char32_t c = text[i];
-        if (c < 0x80) // the same byte in either charset
-            *at++ = static_cast<char>(c);
-        else
-            at += encode_character(charset, c, at);
+        if (c >= 0x80)
+            return static_cast<std::size_t>(at - out) +
+                   encode_from(charset, text + i, length - i, at);
+        *at++ = static_cast<char>(c); // the same byte in either charset
     }
     return static_cast<std::size_t>(at - out);
 }
