@@ -5,10 +5,12 @@
 // writes every byte to its screen, logging them. A flood of coloured lines
 // (as ls --color writes them) goes through the dumb terminal and the UTF-8
 // ANSI emulation, beside libvterm alone taking the same bytes in this
-// process (no callbacks, no drawing, no line): the least the emulation can
-// cost. Each run ends when the whole flood is in the capture file
-// (picocom's log, cat's copy). The kinds of a comparison run in turn, round
-// after round (interleave.hpp), and each is reported by its median.
+// process (no callbacks, no drawing, no line), and libvterm's state layer
+// alone keeping cells of its own: the least the emulation can cost on
+// libvterm's screen, and on its state without the screen. Each run ends
+// when the whole flood is in the capture file (picocom's log, cat's copy).
+// The kinds of a comparison run in turn, round after round
+// (interleave.hpp), and each is reported by its median.
 #include "dialer/dialer.hpp"
 #include "dialer/emulation.hpp"
 #include "host/headless.hpp"
@@ -26,8 +28,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -243,20 +248,124 @@ double picocom_seconds() {
     return seconds;
 }
 
-// libvterm alone on the bytes, in reads of the terminal's size: a screen of
-// the modem window's size in UTF-8, no callbacks, nothing drawn, no line.
-double libvterm_alone_seconds(const std::string& bytes) {
+// The seconds libvterm takes over the bytes in reads of the terminal's
+// size; the instance is freed after.
+double vterm_input_seconds(VTerm* vt, const std::string& bytes) {
     constexpr std::size_t read_size = 4096;
-    VTerm* vt = vterm_new(11, 76);
-    vterm_set_utf8(vt, 1);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_enable_altscreen(screen, 1);
-    vterm_screen_reset(screen, 1);
     auto start = Clock::now();
     for (std::size_t at = 0; at < bytes.size(); at += read_size)
         vterm_input_write(vt, bytes.data() + at, std::min(read_size, bytes.size() - at));
     double seconds = seconds_since(start);
     vterm_free(vt);
+    return seconds;
+}
+
+// libvterm alone on the bytes: a screen of the modem window's size in
+// UTF-8, no callbacks, nothing drawn, no line.
+double libvterm_alone_seconds(const std::string& bytes) {
+    VTerm* vt = vterm_new(11, 76);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    return vterm_input_seconds(vt, bytes);
+}
+
+// libvterm's state layer alone on the same bytes, its callbacks keeping
+// the modem window's cells in a plain array as cheaply as they can (a
+// glyph is one store, a scroll one memmove, the pen its foreground): the
+// least an emulation that keeps libvterm's parser and state but cells of
+// its own can cost.
+namespace state_only {
+
+constexpr int rows = 11, cols = 76;
+struct Cell {
+    char32_t ch;
+    std::uint8_t attr;
+};
+struct Store {
+    Cell cells[rows * cols];
+    std::uint8_t pen;
+    VTermPos cursor;
+};
+Store store;
+
+Cell* at(int row, int col) {
+    return &store.cells[row * cols + col];
+}
+
+void blank(int row, int col, int count) {
+    std::fill_n(at(row, col), count, Cell{U' ', store.pen});
+}
+
+int putglyph(VTermGlyphInfo* info, VTermPos pos, void*) {
+    *at(pos.row, pos.col) = Cell{info->chars[0], store.pen};
+    return 1;
+}
+
+int movecursor(VTermPos pos, VTermPos, int, void*) {
+    store.cursor = pos;
+    return 1;
+}
+
+// Rows up (downward > 0) or down, never sideways (the flood has no
+// insert or delete of characters); across the whole width the rows kept
+// move in one piece.
+int scrollrect(VTermRect rect, int downward, int, void*) {
+    int width = rect.end_col - rect.start_col, height = rect.end_row - rect.start_row;
+    int shift = std::min(std::abs(downward), height), kept = height - shift;
+    int to = downward > 0 ? rect.start_row : rect.start_row + shift;
+    int from = downward > 0 ? rect.start_row + shift : rect.start_row;
+    if (width == cols) {
+        std::memmove(at(to, 0), at(from, 0), sizeof(Cell) * cols * static_cast<std::size_t>(kept));
+    } else {
+        for (int r = 0; r < kept; ++r) {
+            int row = downward > 0 ? r : kept - 1 - r;
+            std::memmove(at(to + row, rect.start_col), at(from + row, rect.start_col),
+                         sizeof(Cell) * static_cast<std::size_t>(width));
+        }
+    }
+    int vacated = downward > 0 ? rect.start_row + kept : rect.start_row;
+    for (int r = vacated; r < vacated + shift; ++r)
+        blank(r, rect.start_col, width);
+    return 1;
+}
+
+int erase(VTermRect rect, int, void*) {
+    for (int r = rect.start_row; r < rect.end_row; ++r)
+        blank(r, rect.start_col, rect.end_col - rect.start_col);
+    return 1;
+}
+
+int setpenattr(VTermAttr attr, VTermValue* value, void*) {
+    if (attr == VTERM_ATTR_FOREGROUND)
+        store.pen = static_cast<std::uint8_t>(
+            (store.pen & 0xF0) |
+            (VTERM_COLOR_IS_INDEXED(&value->color) ? value->color.indexed.idx & 15 : 7));
+    return 1;
+}
+
+int settermprop(VTermProp, VTermValue*, void*) {
+    return 1;
+}
+
+const VTermStateCallbacks callbacks = {
+    putglyph,   movecursor,  scrollrect, nullptr, erase,   nullptr,
+    setpenattr, settermprop, nullptr,    nullptr, nullptr,
+};
+
+} // namespace state_only
+
+double libvterm_state_seconds(const std::string& bytes) {
+    state_only::store = state_only::Store{};
+    VTerm* vt = vterm_new(state_only::rows, state_only::cols);
+    vterm_set_utf8(vt, 1);
+    VTermState* state = vterm_obtain_state(vt);
+    vterm_state_set_callbacks(state, &state_only::callbacks, nullptr);
+    vterm_state_set_bold_highbright(state, 1);
+    vterm_state_reset(state, 1);
+    double seconds = vterm_input_seconds(vt, bytes);
+    benchmark::DoNotOptimize(state_only::store);
     return seconds;
 }
 
@@ -285,7 +394,8 @@ BENCHMARK(BM_DumbFloodVsCat)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The coloured flood on the screen, captured: the dumb terminal shows the
 // escape sequences' text, the UTF-8 emulation the colours
 // (utf8_vs_dumb); libvterm alone is what the emulation cannot go below
-// (libvterm_alone_vs_dumb).
+// (libvterm_alone_vs_dumb), and its state layer with cells of our own what
+// an emulation without libvterm's screen could not (libvterm_state_vs_dumb).
 void BM_ColouredFloodUtf8VsDumb(benchmark::State& state) {
     const ColouredFlood& coloured = coloured_flood();
     bench::interleave(state,
@@ -301,7 +411,8 @@ void BM_ColouredFloodUtf8VsDumb(benchmark::State& state) {
                                                     coloured.bytes, ansi_capture_size(coloured),
                                                     &screen_bytes.utf8_coloured);
                         }},
-                       {"libvterm_alone", [&] { return libvterm_alone_seconds(coloured.bytes); }}},
+                       {"libvterm_alone", [&] { return libvterm_alone_seconds(coloured.bytes); }},
+                       {"libvterm_state", [&] { return libvterm_state_seconds(coloured.bytes); }}},
                       rounds);
     state.counters["dumb_screen_bytes"] = screen_bytes.dumb_coloured;
     state.counters["utf8_screen_bytes"] = screen_bytes.utf8_coloured;
