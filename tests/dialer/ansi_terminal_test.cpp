@@ -174,6 +174,7 @@ TEST_F(AnsiTerminal, HostileSequencesChangeNothingButTheEmulatorsScreen) {
     const struct {
         const char* name;
         std::string bytes;
+        std::size_t read_size = 0; // 0: in one read
     } cases[] = {
         {"an OSC title of a megabyte", "\x1b]0;" + std::string(1 << 20, 'T') + "\a"},
         {"an OSC ended by ST", "\x1b]2;" + std::string(300000, 'x') + "\x1b\\"},
@@ -194,6 +195,11 @@ TEST_F(AnsiTerminal, HostileSequencesChangeNothingButTheEmulatorsScreen) {
          std::string("\x1b\0[", 3) + many(";", 40) + "H\x1b\xC3\xA9[25b"},
         {"REP after a lone combining accent", "x\x1b[H\xCC\x81\x1b[3G\x1b[99b"},
         {"REP after a zero-width space in a title's shadow", "\xE2\x80\x8B\x1b]0;abc\a\x1b[b"},
+        {"REP of a wide character made of bytes on both sides of a CSI, a byte a read",
+         "\x1b[H\xEA,\x1b[\xEE\x8A\xBB\x1b[90b", 1},
+        {"a C1 control in UTF-8 split between reads", "\x1b[4h\xC2\x9A:\xC2\x85x\x1b[4l", 1},
+        {"C1 controls in UTF-8 after SOS, PM and APC, escapes of no meaning",
+         "\x1b[4h\x1bX\xC2\x9A\x1b^\xC2\x85\x1b_\xC2\x9Ax\x1b[4l", 1},
     };
     dialer::use_modem_window();
     for (const auto& c : cases) {
@@ -204,7 +210,9 @@ TEST_F(AnsiTerminal, HostileSequencesChangeNothingButTheEmulatorsScreen) {
                                  bytes.size());
             dialer::ansi_draw();
         };
-        feed(c.bytes);
+        std::size_t read_size = c.read_size ? c.read_size : c.bytes.size();
+        for (std::size_t at = 0; at < c.bytes.size(); at += read_size)
+            feed(c.bytes.substr(at, read_size));
         // The text after the sequence lands where the screen says and the
         // window keeps its size: 76 characters still fill one row.
         feed("\x1b[0m\x1b[H\x1b[2J" + std::string(77, 'k') + "\x1b[6n");

@@ -76,15 +76,14 @@ void ansi_capture_reset();
 // What the emulator's input passes through first, for faults of libvterm
 // 0.1.4 (ansi_input_guard.cpp): a CSI sequence of more than 16 arguments,
 // a REP after a character of no width or two columns, C1 controls written
-// as UTF-8.
+// as UTF-8; its text goes on as whole UTF-8 characters.
 struct InputGuard {
     enum State { text, escape, csi, control_string };
     int state = text;
     bool osc = false;          // the control string is an OSC (BEL ends it)
     int separators = 0;        // of the CSI sequence under way
-    host::Utf8Decoder decoder; // the text's UTF-8
+    host::Utf8Decoder decoder; // the text's UTF-8: a character split between reads
     bool repeat_unsafe = true; // the last character is none REP may repeat (or none yet)
-    bool held_c2 = false;      // a C2 byte waits for the next
 };
 // Appends the bytes to out as libvterm may take them.
 void guard_emulator_input(InputGuard& guard, const char* in, std::size_t size, std::string& out);
