@@ -3,6 +3,7 @@
 // attached, so that the PDF's text is the text that was printed.
 #include "typeset/pdf_document.hpp"
 
+#include "host/utf8.hpp"
 #include "typeset/private/page_font.hpp"
 
 #include <cairo-ft.h>
@@ -31,8 +32,6 @@ constexpr double finest_grid = 1000; // characters or lines per inch
 // Glyphs gathered before they are drawn: a page's worth as a rule, never
 // more than this (a stream of backspaces can pile any number on a page).
 constexpr std::size_t glyph_batch = 4096;
-
-constexpr char32_t replacement_character = 0xFFFD;
 
 bool sensible(const PageFormat& f) {
     auto within = [](double v, double most) { return std::isfinite(v) && v > 0 && v <= most; };
@@ -71,9 +70,7 @@ struct PdfWriter {
     long sheets = 0;              // sheets ended
 
     // A character being decoded from UTF-8.
-    char32_t code = 0;
-    int pending = 0;
-    char32_t least = 0; // the smallest code its length may carry
+    host::Utf8Decoder decoder;
 
     // Glyphs placed and not drawn yet, with their text.
     std::vector<cairo_glyph_t> glyphs;
@@ -105,24 +102,6 @@ unsigned long glyph_for(PdfWriter& w, char32_t c) {
     }
     w.glyph_ids.emplace(c, id);
     return id;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void draw_glyphs(PdfWriter& w) {
@@ -191,7 +170,7 @@ void place(PdfWriter& w, char32_t c) {
     g.y = w.line * w.cell_height + w.baseline;
     w.glyphs.push_back(g);
     std::size_t before = w.utf8.size();
-    append_utf8(w.utf8, c);
+    host::utf8_append(w.utf8, c);
     w.clusters.push_back({static_cast<int>(w.utf8.size() - before), 1});
     if (w.glyphs.size() >= glyph_batch)
         draw_glyphs(w);
@@ -230,36 +209,9 @@ void put_character(PdfWriter& w, char32_t c) {
 // One byte of UTF-8; a broken sequence shows as the replacement character
 // and the byte that broke it is taken afresh.
 void put_byte(PdfWriter& w, unsigned char b) {
-    if (w.pending > 0) {
-        if ((b & 0xC0) == 0x80) {
-            w.code = (w.code << 6) | (b & 0x3F);
-            if (--w.pending == 0) {
-                bool sound = w.code >= w.least && w.code <= 0x10FFFF &&
-                             !(w.code >= 0xD800 && w.code <= 0xDFFF);
-                put_character(w, sound ? w.code : replacement_character);
-            }
-            return;
-        }
-        w.pending = 0;
-        put_character(w, replacement_character);
-    }
-    if (b < 0x80) {
-        put_character(w, b);
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        w.code = b & 0x1F;
-        w.pending = 1;
-        w.least = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        w.code = b & 0x0F;
-        w.pending = 2;
-        w.least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        w.code = b & 0x07;
-        w.pending = 3;
-        w.least = 0x10000;
-    } else {
-        put_character(w, replacement_character);
-    }
+    char32_t decoded[2];
+    for (int k = 0, n = host::utf8_decode_unicode(w.decoder, b, decoded); k < n; ++k)
+        put_character(w, decoded[k]);
 }
 
 // The font size that fills a cell: as wide as the pitch allows, never taller
