@@ -466,23 +466,14 @@ void print_chars(const char32_t* text, std::size_t length) {
     }
 }
 
+namespace {
+// The text, then blanks up to width characters.
 void print_padded(const char32_t* text, std::size_t length, int width) {
-    PrintState& p = the_state;
-    std::size_t pad =
-        width > static_cast<int>(length) ? static_cast<std::size_t>(width) - length : 0;
-    if (length * max_character_bytes + pad > out_capacity - p.out_fill) {
-        print_chars(text, length);
-        send_repeated(' ', static_cast<int>(pad));
-        return;
-    }
-    char* at = p.out_bytes + p.out_fill;
-    at += encode_text(p.charset, text, length, at);
-    for (std::size_t i = 0; i < pad; ++i)
-        at[i] = ' ';
-    p.out_fill = static_cast<std::size_t>(at + pad - p.out_bytes);
+    print_chars(text, length);
+    if (width > static_cast<int>(length))
+        send_repeated(' ', width - static_cast<int>(length));
 }
 
-namespace {
 // count blanks at at, sixteen at a time: up to 15 more may be written past
 // them, which the caller has room for and overwrites.
 char* fill_blanks(char* at, std::size_t count) {

@@ -137,6 +137,20 @@ TEST_F(LabelPage, CutsLinesToOneLessThanThePitch) {
               crlf() + "  123456789 123456789" + crlf() + "  123456789 123456789" + crlf() + "\f");
 }
 
+// The widest layout the forms take: a line far longer than the output the
+// program gathers before it writes, yet every margin blank and pad is there.
+TEST_F(LabelPage, ALineWiderThanTheGatheredOutputComesOutWhole) {
+    open_data("Ann\nBob\nCy\n");
+    layout("wbl", "9999");
+    layout("leftmar", "9999");
+    layout("noacross", "3");
+    layout("noupdown", "1");
+    layout("hbl", "1");
+    layout("paglen", "0");
+    run_all();
+    EXPECT_EQ(printed(), crlf() + line(5000, {"Ann", "Bob", "Cy"}, 9999) + "\f");
+}
+
 TEST_F(LabelPage, LabelHeightDecidesTheLinesOfEachRow) {
     open_data(records(4));
     layout("noacross", "1");

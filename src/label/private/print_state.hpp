@@ -94,8 +94,6 @@ void note_cut_line();
 // and the program's own text as bytes, record text in the run's charset.
 void print_codes(const char* bytes);
 void print_chars(const char32_t* text, std::size_t length);
-// The text, then blanks up to width characters.
-void print_padded(const char32_t* text, std::size_t length, int width);
 // A line of texts side by side: blanks, then each text padded with blanks
 // to its width (0: not padded), then the line end; the same bytes as those
 // calls one after another, gathered in one piece.
