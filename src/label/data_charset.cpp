@@ -5,6 +5,8 @@
 #include "host/cp437.hpp"
 #include "host/utf8.hpp"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -110,6 +112,10 @@ constexpr const char* utf32 = "UTF-32LE";
 constexpr const char* utf32 = "UTF-32BE";
 #endif
 } // namespace
+
+bool names_utf8(const char* name) {
+    return ::strcasecmp(name, "UTF-8") == 0 || ::strcasecmp(name, "UTF8") == 0;
+}
 
 void IconvClose::operator()(void* cd) const {
     ::iconv_close(static_cast<iconv_t>(cd));

@@ -40,6 +40,10 @@ struct IconvClose {
 };
 using IconvHandle = std::unique_ptr<void, IconvClose>;
 
+// True when a character set's name is UTF-8's ("UTF-8" or "UTF8", in any
+// case).
+bool names_utf8(const char* name);
+
 // A converter from the named set into Unicode, or none when iconv knows no
 // such set or it does not keep the bytes of ASCII as they are (UTF-16, for
 // one), since commas, quotes and line ends are found byte by byte.

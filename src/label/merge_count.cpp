@@ -6,8 +6,6 @@
 #include "label/private/merge_state.hpp"
 #include "label/private/text_check.hpp"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -82,10 +80,6 @@ void count_run(MergeFile& m, const unsigned char* chunk, std::size_t count, long
     count_chunks_plain(m, chunk, count, at);
 }
 
-bool names_utf8(const std::string& name) {
-    return ::strcasecmp(name.c_str(), "UTF-8") == 0 || ::strcasecmp(name.c_str(), "UTF8") == 0;
-}
-
 // The bytes a byte-order mark takes at the start of the file (0 or 3).
 long skip_byte_order_mark(dos::DosFile& f) {
     static const unsigned char mark[3] = {0xEF, 0xBB, 0xBF};
@@ -118,7 +112,7 @@ bool data_file_utf8() {
     const MergeFile& m = merge_file();
     return m.stream.is_open() &&
            (m.charset == DataCharset::utf8 ||
-            (m.charset == DataCharset::named && names_utf8(chosen_name)));
+            (m.charset == DataCharset::named && names_utf8(chosen_name.c_str())));
 }
 
 bool open_merge_stream(const char* name) {

@@ -2,6 +2,7 @@
 
 #include "host/cp437.hpp"
 #include "host/utf8.hpp"
+#include "label/data_charset.hpp"
 #include "label/merge_file.hpp"
 
 #include <strings.h>
@@ -24,7 +25,7 @@ std::optional<PrintCharset> chosen;
 
 void choose_print_charset(const char* name) {
     chosen.reset();
-    if (name && (::strcasecmp(name, "UTF-8") == 0 || ::strcasecmp(name, "UTF8") == 0))
+    if (name && names_utf8(name))
         chosen = PrintCharset::utf8;
     else if (name && ::strcasecmp(name, "CP437") == 0)
         chosen = PrintCharset::cp437;
