@@ -62,7 +62,7 @@ void print_label_line(const Label* row, int across, int d) {
         expand_prefix(prefix, source, label_line_capacity);
         print_codes(prefix);
     }
-    LinePart parts[max_across];
+    PaddedText parts[max_across];
     for (int k = 0; k < across; ++k) {
         const LineFit& fit = row[k].fit[d];
         int length = printed_on_label(fit.length, n.label_width);

@@ -484,7 +484,7 @@ char* fill_blanks(char* at, std::size_t count) {
 }
 } // namespace
 
-void print_line(int blanks, const LinePart* parts, int count) {
+void print_line(int blanks, const PaddedText* parts, int count) {
     PrintState& p = the_state;
     constexpr std::size_t slack = 16;
     std::size_t lead = blanks > 0 ? static_cast<std::size_t>(blanks) : 0;
@@ -502,7 +502,7 @@ void print_line(int blanks, const LinePart* parts, int count) {
     char* at = output_room(most);
     at = fill_blanks(at, lead);
     for (int k = 0; k < count; ++k) {
-        const LinePart& part = parts[k];
+        const PaddedText& part = parts[k];
         at += encode_text(p.charset, part.text, part.length, at);
         if (part.width > static_cast<int>(part.length))
             at = fill_blanks(at, static_cast<std::size_t>(part.width) - part.length);

@@ -95,14 +95,14 @@ void note_cut_line();
 void print_codes(const char* bytes);
 void print_chars(const char32_t* text, std::size_t length);
 // A line of texts side by side: blanks, then each text padded with blanks
-// to its width (0: not padded), then the line end; the same bytes as those
-// calls one after another, gathered in one piece.
-struct LinePart {
+// to its width (0: not padded), then the line end; the same bytes as
+// printing them one after another, gathered in one piece.
+struct PaddedText {
     const char32_t* text;
     std::size_t length;
     int width;
 };
-void print_line(int blanks, const LinePart* parts, int count);
+void print_line(int blanks, const PaddedText* parts, int count);
 void print_blanks(int count);
 void print_line_ends(int count);
 void print_form_feed();
