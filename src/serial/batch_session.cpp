@@ -3,6 +3,7 @@
 
 #include "host/clock.hpp"
 #include "serial/private/transfer_line.hpp"
+#include "serial/zmodem_frame.hpp"
 
 #include <glob.h>
 
@@ -94,11 +95,11 @@ void batch_print(const char* format, ...) {
     va_end(args);
 }
 
-int batch_end_message(int message) {
-    return session.user_cancelled ? batch_terminated : message;
-}
-
 int batch_close(int message, char direction) {
+    if (session.user_cancelled)
+        message = batch_terminated;
+    if (message != batch_complete && message != batch_cancelled)
+        batch_send(zmodem_cancel_sequence, sizeof zmodem_cancel_sequence);
     if (message != batch_complete)
         drain_until_quiet();
     if (session.line_switched) {

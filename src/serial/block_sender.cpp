@@ -8,8 +8,6 @@
 #include "serial/private/block_transfer.hpp"
 #include "serial/private/send_queue.hpp"
 
-#include "serial/zmodem_frame.hpp"
-
 #include <unistd.h>
 
 #include <cstring>
@@ -144,10 +142,7 @@ int send_eot(int) {
 }
 
 int sender_end(int message) {
-    message = batch_end_message(message);
     send_queue_close(sender.queue, "broken off", false);
-    if (message != batch_complete && message != batch_cancelled)
-        batch_send(zmodem_cancel_sequence, sizeof zmodem_cancel_sequence);
     return batch_close(message, '>');
 }
 

@@ -5,7 +5,6 @@
 #include "serial/private/block_transfer.hpp"
 
 #include "serial/download_file.hpp"
-#include "serial/zmodem_frame.hpp"
 
 namespace serial {
 
@@ -151,14 +150,11 @@ int take_eot(int) {
 }
 
 int receive_end(int message) {
-    message = batch_end_message(message);
     if (receiver.file_open) {
         receiver.file_open = false;
         download_abandon(receiver.file);
         batch_file_done("broken off", false);
     }
-    if (message != batch_complete && message != batch_cancelled)
-        batch_send(zmodem_cancel_sequence, sizeof zmodem_cancel_sequence);
     return batch_close(message, '<');
 }
 

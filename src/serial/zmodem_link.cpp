@@ -83,8 +83,4 @@ int zmodem_send_with_data_only(const unsigned char* data, std::size_t size,
     return batch_send(link.out);
 }
 
-void zmodem_send_cancel() {
-    batch_send(zmodem_cancel_sequence, sizeof zmodem_cancel_sequence);
-}
-
 } // namespace serial

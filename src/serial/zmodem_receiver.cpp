@@ -242,10 +242,7 @@ void abandon_file() {
 }
 
 int receive_end(int message) {
-    message = batch_end_message(message);
     abandon_file();
-    if (message != batch_complete && message != batch_cancelled)
-        zmodem_send_cancel();
     return batch_close(message, '<');
 }
 

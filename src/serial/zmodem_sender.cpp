@@ -337,10 +337,7 @@ int send_eof(int) {
 }
 
 int sender_end(int message) {
-    message = batch_end_message(message);
     send_queue_close(sender.queue, "broken off", false);
-    if (message != batch_complete && message != batch_cancelled)
-        zmodem_send_cancel();
     return batch_close(message, '>');
 }
 

@@ -58,13 +58,11 @@ BatchSession& batch_session();
 void run_batch(const TransferCaller& caller, DialerMode mode, const TransferTable& table,
                TransferAction end_action, bool receiving);
 void batch_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Ends the run: the closing line with the message, the line's setting put
-// back, the mode set to 0. Returns 3, which no row reads.
+// Ends the run: Esc pressed during a wait makes any ending the user's; a
+// run broken off on this end tells the far end so (the cancel sequence);
+// then the closing line with the message, the line's setting put back, the
+// mode set to 0. Returns 3, which no row reads.
 int batch_close(int message, char direction);
-
-// The message an end action gives: Esc pressed during a wait makes any
-// ending the user's.
-int batch_end_message(int message);
 
 // Makes sure received bytes wait in the session: the count waiting, 0 when
 // none came within the time, -1 when the line is lost, -2 when Esc was

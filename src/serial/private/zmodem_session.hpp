@@ -36,7 +36,5 @@ int zmodem_send_with_data(const ZHeader& header, const unsigned char* data, std:
 // One more subpacket of the frame under way.
 int zmodem_send_with_data_only(const unsigned char* data, std::size_t size,
                                unsigned char frame_end);
-// Tells the far end the session is over.
-void zmodem_send_cancel();
 
 } // namespace serial
