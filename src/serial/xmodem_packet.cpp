@@ -1,27 +1,20 @@
 // The XModem check and packet header, shared by the sender and receiver.
 #include "serial/xmodem_packet.hpp"
 
-namespace serial {
+#include "serial/transfer_crc.hpp"
 
-void xmodem_check_update(XmodemCheck& check, unsigned char byte, bool crc_mode) {
-    if (!crc_mode) {
-        check.sum = static_cast<std::uint8_t>(check.sum + byte);
-        return;
-    }
-    for (int bit = 7; bit >= 0; --bit) {
-        bool top = (check.crc & 0x8000) != 0;
-        check.crc = static_cast<std::uint16_t>(check.crc << 1 | ((byte >> bit) & 1));
-        if (top)
-            check.crc ^= 0x1021;
-    }
-}
+namespace serial {
 
 XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode, int data_size) {
     XmodemCheck check;
+    if (crc_mode) {
+        // The table-driven form gives at once what the two 00h bytes leave
+        // in the register.
+        check.crc = crc16_update(0, data, static_cast<std::size_t>(data_size));
+        return check;
+    }
     for (int i = 0; i < data_size; ++i)
-        xmodem_check_update(check, data[i], crc_mode);
-    xmodem_check_update(check, 0, crc_mode);
-    xmodem_check_update(check, 0, crc_mode);
+        check.sum = static_cast<std::uint8_t>(check.sum + data[i]);
     return check;
 }
 

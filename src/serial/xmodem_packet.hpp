@@ -26,17 +26,14 @@ inline int xmodem_body_size(bool crc_mode) {
     return xmodem_packet_size(crc_mode) - 1;
 }
 
-// The check of one block: the CRC register and the sum, both 0 at its start.
+// The check of one block: its CRC-16 and its sum.
 struct XmodemCheck {
     std::uint16_t crc = 0;
     std::uint8_t sum = 0;
 };
 
-// Feeds one byte: in CRC mode bit by bit into the CRC register (polynomial
-// 1021h, most significant bit first), else into the 8-bit sum. After the
-// data, two 00h bytes fed the same way leave the CRC in the register.
-void xmodem_check_update(XmodemCheck& check, unsigned char byte, bool crc_mode);
-// The check of a block's data bytes, the two 00h bytes included.
+// The check of a block's data bytes: in CRC mode its CRC-16/XMODEM
+// (transfer_crc.hpp), else the 8-bit sum.
 XmodemCheck xmodem_block_check(const unsigned char* data, bool crc_mode,
                                int data_size = xmodem_data_size);
 

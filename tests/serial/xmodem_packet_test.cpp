@@ -1,5 +1,6 @@
 // The packet format and its check.
 #include "serial/xmodem_packet.hpp"
+#include "serial/transfer_crc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,7 @@
 using namespace serial;
 
 TEST(XmodemPacket, ChecksAreCrc16XmodemAndAByteSum) {
-    XmodemCheck check;
-    for (const char* p = "123456789"; *p; ++p)
-        xmodem_check_update(check, static_cast<unsigned char>(*p), true);
-    xmodem_check_update(check, 0, true);
-    xmodem_check_update(check, 0, true);
-    EXPECT_EQ(check.crc, 0x31C3);
+    EXPECT_EQ(crc16_update(0, reinterpret_cast<const unsigned char*>("123456789"), 9), 0x31C3);
 
     unsigned char data[128] = {};
     std::memcpy(data, "123456789", 9);
