@@ -9,6 +9,7 @@
 #include "serial/serial_port.hpp"
 #include "serial/xmodem.hpp"
 #include "serial/xmodem_packet.hpp"
+#include "support/files.hpp"
 #include "support/pty_peer.hpp"
 #include "support/relay_thread.hpp"
 
@@ -27,7 +28,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,13 +94,7 @@ inline void reset_console() {
                                           fake_read_key, &console.mode,  1};
 }
 
-inline std::string random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
+using testing_support::random_bytes;
 
 // The data as XModem delivers it: filled with 00h up to a whole block.
 inline std::string padded(const std::string& data) {
