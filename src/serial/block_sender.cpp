@@ -99,8 +99,8 @@ int send_next_block(int) {
                         sender.position);
     if (n < 0)
         return block_not_read;
-    if (n == 0)
-        return block_at_eof;
+    if (n == 0) // short of the length offered: the file was cut since it was opened
+        return sender.position < sender.queue.file.size ? block_not_read : block_at_eof;
     int size = n > xmodem_data_size ? xmodem_1k_data_size : xmodem_data_size;
     int answer =
         send_block(sender.data, static_cast<int>(n), size, sender.number, sender.crc, cpm_eof);

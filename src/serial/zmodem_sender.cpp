@@ -228,7 +228,8 @@ int send_data(int) {
     }
     ssize_t n = ::pread(sender.queue.file.fd, sender.buffer,
                         static_cast<std::size_t>(sender.subpacket), sender.position);
-    if (n < 0)
+    // A file cut short since it was opened holds less than was offered.
+    if (n < 0 || (n == 0 && sender.position < sender.queue.file.size))
         return data_not_read;
     bool last = sender.position + n >= sender.queue.file.size;
     bool window_full = !sender.full_duplex || (sender.receiver_buffer > 0 &&

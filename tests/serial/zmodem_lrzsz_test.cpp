@@ -229,6 +229,30 @@ TEST_F(ZmodemPeers, EscWhileSendingStopsRz) {
     expect_line_restored();
 }
 
+// A file cut short while it goes out: the rest cannot be read, and the
+// transfer ends saying so instead of sending nothing for ever.
+TEST_F(ZmodemPeers, AFileCutShortWhileSentEndsWithAReadProblem) {
+    const struct {
+        serial::BatchProtocol protocol;
+        const char* peer;
+    } cases[] = {{serial::BatchProtocol::zmodem, "rz"}, {serial::BatchProtocol::ymodem, "rb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        reset_batch_console();
+        write_file(in_work("SHRINKS.BIN"), random_bytes(1000000, 100));
+        host::set_clock_rate_for_tests(10);
+        batch_testing::act_at_position = 300000;
+        batch_testing::act = [this] { ::truncate(in_work("SHRINKS.BIN").c_str(), 100000); };
+        start_peer({c.peer});
+        batch_send(c.protocol, {"SHRINKS.BIN"});
+        host::set_clock_rate_for_tests(1);
+        EXPECT_EQ(ending(), "Problem reading disk file") << con().printed;
+        EXPECT_TRUE(peer.wait_exit(30000)) << c.peer << " was not told to stop";
+        EXPECT_NE(peer.status, 0);
+        peer.stop();
+    }
+}
+
 // The disk takes no more: the transfer ends saying so, sz is told to stop,
 // and what arrived is kept to resume once there is room.
 TEST_F(ZmodemPeers, AFailedWriteEndsTheTransferAndSaysSo) {
