@@ -1,5 +1,7 @@
 #include "dialer/emulation.hpp"
 
+#include "dialer/private/ansi_terminal.hpp"
+#include "dialer/private/terminal_zoom.hpp"
 #include "serial/serial_port.hpp"
 
 #include <cctype>
@@ -64,9 +66,9 @@ const char* emulation_terminal_type(Emulation emulation) {
 }
 
 void describe_terminal(bool zoomed) {
-    // The modem window is 76 x 11, the full-screen view 80 x 24.
+    AnsiView view = zoomed ? full_screen_view() : modem_window_view();
     serial::serial_describe_terminal(port::TerminalDescription{
-        emulation_terminal_type(current_emulation()), zoomed ? 80 : 76, zoomed ? 24 : 11});
+        emulation_terminal_type(current_emulation()), view.cols, view.rows});
 }
 
 } // namespace dialer
