@@ -63,7 +63,9 @@ std::string file_info_for(const std::string& name, long long size, long long mti
 }
 
 int open_local_file(const std::string& path, LocalFile* file) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO named among the files would wait for a
+    // writer. A plain file reads the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st {};

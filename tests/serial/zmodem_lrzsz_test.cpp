@@ -2,6 +2,7 @@
 #include "serial/batch_fixture.hpp"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -109,16 +110,21 @@ TEST_F(ZmodemPeers, SendsABatchToRzInEachOfItsModes) {
     }
 }
 
+// A name that is not there, a FIFO no one writes to (which must not hold
+// the transfer up) and a folder.
 TEST_F(ZmodemPeers, AFileThatCannotBeOpenedIsPassedOverAndTheRestSent) {
     auto files = three_files(40);
     std::vector<std::string> paths = in_work_files(files);
-    paths.insert(paths.begin() + 1, "NOSUCH.BIN");
+    ASSERT_EQ(::mkfifo(in_work("PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(in_work("FOLDER").c_str(), 0700), 0);
+    paths.insert(paths.begin() + 1, {"NOSUCH.BIN", in_work("PIPE"), in_work("FOLDER")});
     start_peer({"rz"});
     batch_send(serial::BatchProtocol::zmodem, paths);
     EXPECT_EQ(ending(), "Transfer complete") << con().printed;
     expect_peer_done();
-    ASSERT_EQ(done().size(), 4u);
-    EXPECT_EQ(done()[1].result, "cannot be opened");
+    ASSERT_EQ(done().size(), 6u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(done()[static_cast<std::size_t>(i)].result, "cannot be opened") << paths[i];
     EXPECT_TRUE(same_bytes(read_whole(in_peer("BIG.BIN")), files[2].data));
 }
 
