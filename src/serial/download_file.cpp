@@ -1,5 +1,6 @@
 #include "serial/download_file.hpp"
 
+#include "host/fd_io.hpp"
 #include "serial/download_names.hpp"
 
 #include <fcntl.h>
@@ -73,21 +74,8 @@ int move_to_free_name(DownloadFile& file, const std::string& folder_prefix) {
     return -1;
 }
 
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool flush_buffer(DownloadFile& file) {
-    bool ok = write_all(file.fd, file.buffer.get(), file.buffered);
+    bool ok = host::write_all(file.fd, file.buffer.get(), file.buffered) == 0;
     file.buffered = 0;
     return ok;
 }
@@ -136,7 +124,7 @@ bool download_write(DownloadFile& file, const unsigned char* data, std::size_t s
     if (file.buffered + size > buffer_size && !flush_buffer(file))
         return false;
     if (size > buffer_size)
-        return write_all(file.fd, data, size);
+        return host::write_all(file.fd, data, size) == 0;
     std::memcpy(file.buffer.get() + file.buffered, data, size);
     file.buffered += size;
     return true;
