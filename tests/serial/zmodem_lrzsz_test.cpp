@@ -236,7 +236,17 @@ TEST_F(ZmodemPeers, EscWhileSendingStopsRz) {
 }
 
 // A file cut short while it goes out: the rest cannot be read, and the
-// transfer ends saying so instead of sending nothing for ever.
+// transfer ends saying so instead of sending nothing for ever. It is cut
+// as it starts, once it is open and offered at its whole length.
+namespace {
+std::string file_to_cut;
+void cut_at_start(const serial::TransferProgress& p) {
+    batch_testing::record_progress(p);
+    if (p.position == 0)
+        ::truncate(file_to_cut.c_str(), 100000);
+}
+} // namespace
+
 TEST_F(ZmodemPeers, AFileCutShortWhileSentEndsWithAReadProblem) {
     const struct {
         serial::BatchProtocol protocol;
@@ -245,13 +255,11 @@ TEST_F(ZmodemPeers, AFileCutShortWhileSentEndsWithAReadProblem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.peer);
         reset_batch_console();
-        write_file(in_work("SHRINKS.BIN"), random_bytes(1000000, 100));
-        host::set_clock_rate_for_tests(10);
-        batch_testing::act_at_position = 300000;
-        batch_testing::act = [this] { ::truncate(in_work("SHRINKS.BIN").c_str(), 100000); };
+        file_to_cut = in_work("SHRINKS.BIN");
+        write_file(file_to_cut, random_bytes(1000000, 100));
+        con().caller.progress = cut_at_start;
         start_peer({c.peer});
         batch_send(c.protocol, {"SHRINKS.BIN"});
-        host::set_clock_rate_for_tests(1);
         EXPECT_EQ(ending(), "Problem reading disk file") << con().printed;
         EXPECT_TRUE(peer.wait_exit(30000)) << c.peer << " was not told to stop";
         EXPECT_NE(peer.status, 0);
