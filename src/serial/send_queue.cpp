@@ -9,6 +9,15 @@ void send_queue_start(SendQueue& queue, const std::vector<std::string>& paths) {
     queue.file_open = false;
     queue.paths = paths;
     queue.next = 0;
+    // The bytes after each file, measured once: asked at every offer, a
+    // count made then would open every file left, again and again.
+    queue.bytes_after.assign(paths.size() + 1, 0);
+    for (std::size_t i = paths.size(); i-- > 0;) {
+        LocalFile probe;
+        long long size = open_local_file(paths[i], &probe) == 0 ? probe.size : 0;
+        close_local_file(&probe);
+        queue.bytes_after[i] = queue.bytes_after[i + 1] + size;
+    }
 }
 
 bool send_queue_open_next(SendQueue& queue) {
@@ -37,14 +46,7 @@ int send_queue_files_left(const SendQueue& queue) {
 }
 
 long long send_queue_bytes_left(const SendQueue& queue) {
-    long long total = 0;
-    for (std::size_t i = queue.next; i < queue.paths.size(); ++i) {
-        LocalFile probe;
-        if (open_local_file(queue.paths[i], &probe) == 0)
-            total += probe.size;
-        close_local_file(&probe);
-    }
-    return total;
+    return queue.next < queue.bytes_after.size() ? queue.bytes_after[queue.next] : 0;
 }
 
 } // namespace serial
