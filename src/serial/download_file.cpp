@@ -101,7 +101,13 @@ int download_open(DownloadFile& file, const char* folder, const std::string& off
         file.fd = open_partial(file.partial, size, &file.position);
         if (file.fd < 0)
             file.fd = create_exclusive(file.partial);
-    } else {
+        // A partial that cannot be gone on with (it holds more than the
+        // offer: its sender sent past the size it gave) is left as it is,
+        // and the file comes in afresh beside it.
+        if (file.fd < 0 && errno == EEXIST)
+            file.resumable = false;
+    }
+    if (!file.resumable) {
         for (int n = 1; file.fd < 0 && n <= max_name_tries; ++n) {
             file.partial = in_folder(folder, scratch_partial_name(file.safe_name, n));
             file.fd = create_exclusive(file.partial);
